@@ -1,0 +1,2 @@
+#include "graphics"
+int main() { return 0; }

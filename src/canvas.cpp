@@ -1,0 +1,273 @@
+// Canvas operations that are not inline in the header: surface lifetime,
+// copies, lines, boxes, blits and BMP output.
+#include "blit.h"
+#include "graphics"
+#include "surface_lock.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+namespace pixo {
+
+namespace {
+
+// The one request every off-screen surface is made with: 32 bits, zero
+// masks (SDL then lays pixels out as 0x00RRGGBB), new pixels zero.
+SDL_Surface* make_surface(unsigned w, unsigned h)
+{
+    if (w == 0 || h == 0 || w > max_side || h > max_side) return nullptr;
+    return SDL_CreateRGBSurface(SDL_HWSURFACE | SDL_SRCCOLORKEY, static_cast<int>(w), static_cast<int>(h), 32,
+                                0, 0, 0, 0);
+}
+
+} // namespace
+
+canvas::canvas() = default;
+
+canvas::canvas(int w, int h) { open(static_cast<unsigned>(w), static_cast<unsigned>(h)); }
+
+canvas::canvas(const canvas& c) { copy_from(c); }
+
+canvas& canvas::operator=(const canvas& c)
+{
+    if (this != &c) {
+        release();
+        copy_from(c);
+    }
+    return *this;
+}
+
+canvas::canvas(canvas&& c) noexcept
+    : pen_x(c.pen_x), pen_y(c.pen_y), surface(std::exchange(c.surface, nullptr)), pen_color(c.pen_color),
+      black_transparent(c.black_transparent), font(std::exchange(c.font, nullptr)),
+      font_smooth(c.font_smooth), font_path(std::move(c.font_path)), font_size(c.font_size)
+{
+    c.font_path.clear();
+}
+
+canvas& canvas::operator=(canvas&& c) noexcept
+{
+    if (this != &c) {
+        release();
+        pen_x = c.pen_x;
+        pen_y = c.pen_y;
+        surface = std::exchange(c.surface, nullptr);
+        pen_color = c.pen_color;
+        black_transparent = c.black_transparent;
+        font = std::exchange(c.font, nullptr);
+        font_smooth = c.font_smooth;
+        font_path = std::move(c.font_path);
+        c.font_path.clear();
+        font_size = c.font_size;
+    }
+    return *this;
+}
+
+canvas::~canvas() { release(); }
+
+void canvas::release()
+{
+    if (surface) SDL_FreeSurface(surface);
+    surface = nullptr;
+    if (font) TTF_CloseFont(font);
+    font = nullptr;
+    font_path.clear();
+}
+
+void canvas::copy_from(const canvas& c)
+{
+    pen_x = c.pen_x;
+    pen_y = c.pen_y;
+    pen_color = c.pen_color;
+    black_transparent = c.black_transparent;
+    font_smooth = c.font_smooth;
+    font_size = c.font_size;
+    if (c.surface) {
+        surface = make_surface(static_cast<unsigned>(c.surface->w), static_cast<unsigned>(c.surface->h));
+        if (surface) {
+            // A colour key on the source would leave its black pixels out;
+            // the new surface is black already, so the copy is exact anyway.
+            SDL_UpperBlit(c.surface, nullptr, surface, nullptr);
+        }
+    }
+    if (c.font) {
+        const int size = c.font_size < 0 ? 16 : c.font_size;
+        font = TTF_OpenFont(c.font_path.c_str(), size);
+        if (font) {
+            font_path = c.font_path;
+            font_size = size;
+        }
+    }
+}
+
+bool canvas::open(unsigned w, unsigned h)
+{
+    if (surface) SDL_FreeSurface(surface);
+    surface = make_surface(w, h);
+    pen_x = static_cast<int>(w / 2);
+    pen_y = static_cast<int>(h / 2);
+    return surface != nullptr;
+}
+
+bool canvas::save(const std::string& file) const
+{
+    if (!surface) return false;
+    SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
+    if (!out) return false;
+    // SDL 1.2 reports the outcome of SDL_SaveBMP_RW through its error string,
+    // so a stale error from an earlier call would turn success into failure.
+    SDL_ClearError();
+    return SDL_SaveBMP_RW(surface, out, 1) == 0;
+}
+
+std::uint32_t canvas::get_pixel(int x, int y) const
+{
+    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0;
+    surface_lock lock(surface);
+    return *pixel(x, y);
+}
+
+void canvas::draw_dot_locked()
+{
+    surface_lock lock(surface);
+    *pixel(pen_x, pen_y) = pen_color;
+}
+
+void canvas::draw_line(int dx, int dy)
+{
+    if (!surface) return;
+    const long long w = surface->w;
+    const long long h = surface->h;
+    surface_lock lock(surface);
+
+    // 64-bit throughout: |dx| may be 2^31 and a pen left beyond the right
+    // edge by TrueType text may lie far off.
+    const long long ax = std::llabs(static_cast<long long>(dx));
+    const long long ay = std::llabs(static_cast<long long>(dy));
+    const int sx = dx > 0 ? 1 : -1;
+    const int sy = dy > 0 ? 1 : -1;
+    const bool x_major = ax >= ay;
+    const long long major = x_major ? ax : ay;
+    const long long minor = x_major ? ay : ax;
+    const int straight_x = x_major ? sx : 0;
+    const int straight_y = x_major ? 0 : sy;
+    auto on_surface = [&](long long x, long long y) { return x >= 0 && y >= 0 && x < w && y < h; };
+
+    long long px = pen_x;
+    long long py = pen_y;
+    // Once a pixel is plotted the walk ends at the first point off the
+    // surface. Before that (a pen left off the surface by TrueType text) the
+    // off-surface points are skipped, and the walk gives up as soon as it
+    // heads away from the surface on an axis where it already lies outside.
+    bool plotted = on_surface(px, py);
+    if (plotted) *pixel(pen_x, pen_y) = pen_color;
+    long long last_x = px, last_y = py;
+
+    long long e = 0;
+    for (long long k = 0; k < major; ++k) {
+        e += minor;
+        if (e >= major) {
+            px += sx;
+            py += sy;
+            e -= major;
+        } else {
+            px += straight_x;
+            py += straight_y;
+        }
+        if (on_surface(px, py)) {
+            *pixel(static_cast<int>(px), static_cast<int>(py)) = pen_color;
+            plotted = true;
+            last_x = px;
+            last_y = py;
+            continue;
+        }
+        if (plotted) break;
+        const bool x_away = (px >= w && (sx > 0 || ax == 0)) || (px < 0 && (sx < 0 || ax == 0));
+        const bool y_away = (py >= h && (sy > 0 || ay == 0)) || (py < 0 && (sy < 0 || ay == 0));
+        if (x_away || y_away) break;
+    }
+    if (plotted) {
+        pen_x = static_cast<int>(last_x);
+        pen_y = static_cast<int>(last_y);
+    }
+}
+
+void canvas::draw_box(int dx, int dy)
+{
+    if (!pen_on_surface()) return;
+    const long long nx = static_cast<long long>(pen_x) + dx;
+    const long long ny = static_cast<long long>(pen_y) + dy;
+    if (nx < 0 || ny < 0 || nx >= surface->w || ny >= surface->h) return;
+    SDL_Rect r;
+    r.x = static_cast<Sint16>(dx > 0 ? pen_x : nx);
+    r.y = static_cast<Sint16>(dy > 0 ? pen_y : ny);
+    r.w = static_cast<Uint16>(std::llabs(static_cast<long long>(dx)) + 1);
+    r.h = static_cast<Uint16>(std::llabs(static_cast<long long>(dy)) + 1);
+    pen_x = static_cast<int>(nx);
+    pen_y = static_cast<int>(ny);
+    SDL_FillRect(surface, &r, pen_color);
+}
+
+void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3)
+{
+    if (!surface || !c.surface) return;
+    SDL_Surface* src = c.surface;
+
+    if (c.black_transparent) {
+        SDL_SetColorKey(src, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(src->format, 0, 0, 0));
+    } else if (src->flags & SDL_SRCCOLORKEY) {
+        SDL_SetColorKey(src, 0, 0);
+    }
+
+    blit_clipped(src, x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, x2 == -1 ? src->w : x2, y2 == -1 ? src->h : y2,
+                 surface, x3, y3);
+}
+
+void blit_clipped(SDL_Surface* src, long long sx, long long sy, long long w, long long h, SDL_Surface* dst,
+                  long long dx, long long dy)
+{
+    if (w <= 0 || h <= 0) return;
+    if (sx < 0) {
+        w += sx;
+        dx -= sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        h += sy;
+        dy -= sy;
+        sy = 0;
+    }
+    w = std::min(w, src->w - sx);
+    h = std::min(h, src->h - sy);
+    if (dx < 0) {
+        w += dx;
+        sx -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        h += dy;
+        sy -= dy;
+        dy = 0;
+    }
+    w = std::min(w, dst->w - dx);
+    h = std::min(h, dst->h - dy);
+    if (w <= 0 || h <= 0) return;
+
+    SDL_Rect sr;
+    sr.x = static_cast<Sint16>(sx);
+    sr.y = static_cast<Sint16>(sy);
+    sr.w = static_cast<Uint16>(w);
+    sr.h = static_cast<Uint16>(h);
+    SDL_Rect dr;
+    dr.x = static_cast<Sint16>(dx);
+    dr.y = static_cast<Sint16>(dy);
+    dr.w = 0;
+    dr.h = 0;
+    SDL_UpperBlit(src, &sr, dst, &dr);
+}
+
+} // namespace pixo

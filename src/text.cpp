@@ -1,0 +1,119 @@
+// Text on a canvas: the built-in 8 by 17 bitmap font, and TrueType fonts
+// through SDL_ttf.
+#include "blit.h"
+#include "font_table.h"
+#include "graphics"
+#include "surface_lock.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace pixo {
+
+namespace {
+
+// Each colour byte becomes (h * pen + (15 - h) * old) / 15; bits 24 to 31
+// keep their old value.
+inline std::uint32_t blend(std::uint32_t old, std::uint32_t pen, std::uint32_t h)
+{
+    if (h == 0) return old;
+    if (h == 15) return (old & 0xff000000u) | (pen & 0x00ffffffu);
+    std::uint32_t out = old & 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t p = (pen >> shift) & 0xffu;
+        const std::uint32_t o = (old >> shift) & 0xffu;
+        out |= ((h * p + (15 - h) * o) / 15) << shift;
+    }
+    return out;
+}
+
+} // namespace
+
+void canvas::draw_text(const std::string& str)
+{
+    if (!surface) return;
+    if (font) {
+        SDL_Color c;
+        c.r = static_cast<Uint8>(pen_color >> 16);
+        c.g = static_cast<Uint8>(pen_color >> 8);
+        c.b = static_cast<Uint8>(pen_color);
+        c.unused = 0;
+        SDL_Surface* img = font_smooth ? TTF_RenderUTF8_Blended(font, str.c_str(), c)
+                                       : TTF_RenderUTF8_Solid(font, str.c_str(), c);
+        if (!img) return;
+        const long long old_x = pen_x;
+        // The pen may run past the right edge, but never past int's range.
+        pen_x = static_cast<int>(std::min<long long>(old_x + img->w, INT_MAX));
+        blit_clipped(img, 0, 0, img->w, img->h, surface, old_x, pen_y);
+        SDL_FreeSurface(img);
+        return;
+    }
+
+    if (!pen_on_surface() || str.empty()) return;
+    const int w = surface->w;
+    const int h = surface->h;
+    if (pen_y < glyph_ascent || pen_y + glyph_descent >= h) return;
+
+    surface_lock lock(surface);
+    const int line_start = pen_x;
+    for (const char ch : str) {
+        const unsigned n = static_cast<unsigned char>(ch);
+        if (n == '\n') {
+            if (pen_y + glyph_height >= h) return;
+            pen_x = line_start;
+            pen_y += glyph_height;
+            continue;
+        }
+        if (pen_y + glyph_descent >= h) return;
+        const std::uint32_t* glyph = charfaces + glyph_height * n;
+        for (int k = 0; k < glyph_width; ++k) {
+            std::uint32_t* px = pixel(pen_x, pen_y - glyph_ascent);
+            for (int r = 0; r < glyph_height; ++r) {
+                *px = blend(*px, pen_color, (glyph[r] >> (4 * k)) & 0xfu);
+                px = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(px) + surface->pitch);
+            }
+            if (pen_x == w - 1) return;
+            ++pen_x;
+        }
+    }
+}
+
+bool canvas::load_font(const std::string& path, int size, bool smooth)
+{
+    if (size < 0) size = 16;
+    if (font) TTF_CloseFont(font);
+    font = TTF_OpenFont(path.c_str(), size);
+    if (!font) return false;
+    font_path = path;
+    font_size = size;
+    font_smooth = smooth;
+    return true;
+}
+
+int canvas::cascent() const { return font ? TTF_FontAscent(font) : glyph_ascent; }
+
+int canvas::cdescent() const { return font ? -TTF_FontDescent(font) : glyph_descent; }
+
+int canvas::twidth(const std::string& str) const
+{
+    if (font) {
+        int w = 0;
+        return TTF_SizeUTF8(font, str.c_str(), &w, nullptr) == 0 ? w : 0;
+    }
+    std::size_t longest = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = str.find('\n', start);
+        const std::size_t len = (end == std::string::npos ? str.size() : end) - start;
+        longest = std::max(longest, len);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return longest > static_cast<std::size_t>(INT_MAX / glyph_width)
+               ? INT_MAX
+               : static_cast<int>(longest) * glyph_width;
+}
+
+} // namespace pixo

@@ -1,0 +1,76 @@
+// The output window under SDL's dummy video driver.
+#include "test_util.h"
+
+#include <SDL.h>
+
+using namespace pixo;
+using namespace pixo_test;
+
+TEST(Window, OneObjectReachedThroughInstanceAndGout)
+{
+    EXPECT_EQ(&groutput::instance(), &gout);
+    EXPECT_EQ(&grinput::instance(), &gin);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_TIMER), 0u);
+}
+
+TEST(Window, OpenCentresThePenAndReopenReplacesTheSurface)
+{
+    gout << color(12, 34, 56);
+    ASSERT_TRUE(gout.open(400, 400, false));
+    EXPECT_EQ(pen(gout), (point{200, 200}));
+    EXPECT_EQ(gout.width(), 400);
+    EXPECT_EQ(gout.height(), 400);
+    EXPECT_EQ(SDL_GetVideoSurface()->format->BitsPerPixel, 32);
+
+    ASSERT_TRUE(gout.open(401, 301, false));
+    EXPECT_EQ(pen(gout), (point{200, 150}));
+    EXPECT_EQ(gout.width(), 401);
+    EXPECT_EQ(gout.height(), 301);
+    EXPECT_EQ(rgb(gout.get_color()), rgb(12, 34, 56));
+}
+
+TEST(Window, DrawingAndRefreshWorkOnTheWindowAsOnACanvas)
+{
+    ASSERT_TRUE(gout.open(64, 48, false));
+    canvas bg(64, 48);
+    fill_pattern(bg);
+    gout << stamp(bg, 0, 0) << refresh;
+    EXPECT_TRUE(same_pixels(gout, bg));
+    gout << move_to(10, 10) << color(255, 0, 0) << box(3, 2) << refresh;
+    EXPECT_EQ(pixel(gout, 12, 11), rgb(255, 0, 0));
+    EXPECT_EQ(pen(gout), (point{12, 11}));
+    // A copy of the window is a plain canvas holding a snapshot.
+    canvas snap(gout);
+    EXPECT_TRUE(same_pixels(snap, gout));
+    gout << move_to(0, 0) << dot;
+    EXPECT_NE(pixel(snap, 0, 0), pixel(gout, 0, 0));
+}
+
+TEST(Window, RefusedOpenLeavesNoSurfaceButCentresThePen)
+{
+    struct row {
+        unsigned w, h;
+    };
+    for (const row& r : {row{0, 0}, row{0, 100}, row{16384, 10}, row{10, 16384}}) {
+        EXPECT_FALSE(gout.open(r.w, r.h, false)) << r.w << "x" << r.h;
+        EXPECT_EQ(pen(gout), (point{int(r.w / 2), int(r.h / 2)}));
+        EXPECT_EQ(gout.width(), 0);
+        // Nothing may touch a surface that is not there.
+        gout << move_to(0, 0) << dot << box(2, 2) << text("x") << refresh;
+        gout.draw_line(3, 3);
+    }
+    EXPECT_TRUE(gout.open(20, 10, false));
+}
+
+TEST(Window, CursorAndCaptionCallsAreAccepted)
+{
+    ASSERT_TRUE(gout.open(20, 20, false));
+    gout.showmouse(false);
+    gout.showmouse(true);
+    gout.movemouse(5, 5);
+    gout.set_title("pixo test");
+    char* title = nullptr;
+    SDL_WM_GetCaption(&title, nullptr);
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(title, "pixo test");
+}
