@@ -116,6 +116,7 @@ struct line_case {
     points plotted;
     point pen_after;
 };
+inline void PrintTo(const line_case& c, std::ostream* os) { *os << c.name; }
 
 class CanvasLine : public ::testing::TestWithParam<line_case> {};
 
@@ -163,6 +164,7 @@ struct box_case {
     int x0, x1, y0, y1; // filled range, both ends included; x0 > x1 for none
     point pen_after;
 };
+inline void PrintTo(const box_case& c, std::ostream* os) { *os << c.name; }
 
 class CanvasBox : public ::testing::TestWithParam<box_case> {};
 
