@@ -1,0 +1,40 @@
+// Depth maps for the end-to-end tests, and the pictures the program must show
+// for them, computed here from the rules rather than from the program's code.
+#ifndef PIXO_TEST_MAPS_H
+#define PIXO_TEST_MAPS_H
+
+#include "x_harness.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pixo_test {
+
+// depths[x][y], as the map file lists them.
+struct depth_map {
+    int w, h;
+    std::vector<std::vector<int>> d;
+    depth_map(int width, int height, int fill) : w(width), h(height), d(width, std::vector<int>(height, fill))
+    {}
+    int& at(int x, int y) { return d[x][y]; }
+    int at(int x, int y) const { return d[x][y]; }
+    // The file text: width, height, then the depths column by column.
+    std::string text() const;
+};
+
+// Red 0, green the low 8 bits of d + 125, blue 255 for negative depths.
+std::uint32_t map_colour(int d);
+image render(const depth_map& m);
+
+// The picture after a launch at (x, y): the marker, then every cell of depth
+// 1 to 20 that a breadth-first search from (x, y) over cells of depth 20 or
+// less inside the disc of squared radius below 2500 reaches, painted black.
+image after_launch(const depth_map& m, int x, int y);
+// The picture after a refused press: the message in white over the map.
+// Only the message's box is checked by the caller; this returns the map.
+std::vector<std::pair<int, int>> reach(const depth_map& m, int x, int y);
+
+} // namespace pixo_test
+
+#endif

@@ -1,0 +1,102 @@
+// The program's start-up and event loop, end to end under a real X server.
+#include "maps.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace pixo_test;
+
+namespace {
+
+// Every depth of the colour table, then random depths, near the thresholds
+// and far beyond them.
+depth_map colour_fixture()
+{
+    depth_map m(64, 48, 0);
+    const int table[] = {-200, -126, -125, -10, -9,  -1,         0,
+                         20,   21,   130,  131, 200, 2147483647, -2147483647 - 1};
+    std::mt19937 rng(7);
+    int i = 0;
+    for (int x = 0; x < m.w; ++x)
+        for (int y = 0; y < m.h; ++y, ++i)
+            m.at(x, y) = i < int(std::size(table)) ? table[i] : static_cast<int>(rng() % 700) - 350;
+    return m;
+}
+
+struct StartupE2E : ::testing::Test {
+    xserver x;
+    depth_map map = colour_fixture();
+    std::unique_ptr<app> prog;
+    image shown;
+
+    void start()
+    {
+        prog = std::make_unique<app>(x, map.text());
+        ASSERT_NE(prog->wait_window(), 0u) << "no window; stderr: " << prog->process().err();
+        ASSERT_TRUE(prog->wait_for(render(map), 20, &shown)) << first_difference(shown, render(map));
+    }
+    void expect_exit_status(int status)
+    {
+        ASSERT_TRUE(prog->process().wait(20)) << "still running";
+        ASSERT_TRUE(prog->process().result().exited) << "signal " << prog->process().result().signal;
+        EXPECT_EQ(prog->process().result().status, status);
+    }
+};
+
+} // namespace
+
+TEST_F(StartupE2E, WindowHasTheMapsSizeAndShowsItColourCoded)
+{
+    start();
+    EXPECT_EQ(prog->width(), map.w);
+    EXPECT_EQ(prog->height(), map.h);
+    prog->tap("Escape");
+    expect_exit_status(0);
+}
+
+TEST_F(StartupE2E, ClosingTheWindowEndsWithStatusZero)
+{
+    start();
+    prog->close();
+    expect_exit_status(0);
+}
+
+TEST_F(StartupE2E, OtherInputChangesNoPixel)
+{
+    start();
+    prog->move(5, 5);
+    prog->move(60, 40);
+    for (const char* k : {"a", "Shift_L", "F1", "Up", "space", "Return"})
+        prog->tap(k);
+    prog->key("Escape", false); // a release with no press before it
+    for (int b : {2, 3, 4, 5})
+        prog->click(30, 20, b);
+    image last;
+    EXPECT_TRUE(prog->stays(render(map), 0.5, &last)) << first_difference(last, render(map));
+    ASSERT_TRUE(prog->process().running());
+    prog->tap("Escape");
+    expect_exit_status(0);
+}
+
+TEST(StartupE2EBadFile, MissingFileAndBadSizeEndWithStatusOneAndNoWindow)
+{
+    xserver x;
+    struct row {
+        std::string text;
+        bool make_file;
+        std::string out, err;
+    };
+    for (const row& r :
+         {row{"", false, "The file cannot be read\n", ""},
+          row{"0 400", true, "",
+              "terkep.txt: unsupported map size 0 x 400 (width and height must be 1 to 16383)\n"}}) {
+        app prog(x, r.text, DRONE_REACH, {}, r.make_file);
+        EXPECT_EQ(prog.wait_window(20), 0u) << "a window was shown";
+        ASSERT_TRUE(prog.process().wait(20));
+        EXPECT_TRUE(prog.process().result().exited);
+        EXPECT_EQ(prog.process().result().status, 1);
+        EXPECT_EQ(prog.process().result().out, r.out);
+        EXPECT_EQ(prog.process().result().err, r.err);
+    }
+}

@@ -1,0 +1,324 @@
+#include "x_harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace pixo_test {
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+clock_type::time_point deadline(double s)
+{
+    return clock_type::now() +
+           std::chrono::duration_cast<clock_type::duration>(std::chrono::duration<double>(s));
+}
+
+void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+
+// Ignore X errors from windows that vanish while we look at them.
+int quiet_errors(Display*, XErrorEvent*) { return 0; }
+
+long window_pid(Display* d, Window w)
+{
+    const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", True);
+    if (pid_atom == None) return -1;
+    Atom type;
+    int format;
+    unsigned long n, rest;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &rest, &data) ==
+            Success &&
+        data && n == 1 && format == 32)
+        pid = *reinterpret_cast<long*>(data);
+    if (data) XFree(data);
+    return pid;
+}
+
+} // namespace
+
+std::string first_difference(const image& got, const image& want)
+{
+    if (got.w != want.w || got.h != want.h)
+        return "size " + std::to_string(got.w) + "x" + std::to_string(got.h) + ", want " +
+               std::to_string(want.w) + "x" + std::to_string(want.h);
+    long count = 0;
+    std::string first;
+    for (int y = 0; y < got.h; ++y)
+        for (int x = 0; x < got.w; ++x)
+            if (got.at(x, y) != want.at(x, y)) {
+                if (count++ == 0) {
+                    char buf[160];
+                    std::snprintf(buf, sizeof buf, "first difference at (%d, %d): got #%06x, want #%06x", x,
+                                  y, got.at(x, y), want.at(x, y));
+                    first = buf;
+                }
+            }
+    return count ? first + " (" + std::to_string(count) + " pixels differ)" : "";
+}
+
+void save_ppm(const image& img, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << img.w << " " << img.h << "\n255\n";
+    for (const std::uint32_t p : img.px) {
+        const char rgb[3] = {char(p >> 16), char(p >> 8), char(p)};
+        out.write(rgb, 3);
+    }
+}
+
+void save_png(const image& img, const std::string& path)
+{
+    auto be32 = [](std::string& s, std::uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            s += char(v >> (8 * i));
+    };
+    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+        be32(out, static_cast<std::uint32_t>(data.size()));
+        std::string body = std::string(type, 4) + data;
+        out += body;
+        be32(out,
+             static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+    };
+    std::string raw;
+    for (int y = 0; y < img.h; ++y) {
+        raw += '\0';
+        for (int x = 0; x < img.w; ++x) {
+            const std::uint32_t p = img.at(x, y);
+            raw += char(p >> 16);
+            raw += char(p >> 8);
+            raw += char(p);
+        }
+    }
+    uLongf zlen = compressBound(raw.size());
+    std::string z(zlen, '\0');
+    compress2(reinterpret_cast<Bytef*>(z.data()), &zlen, reinterpret_cast<const Bytef*>(raw.data()),
+              raw.size(), 9);
+    z.resize(zlen);
+    std::string ihdr;
+    be32(ihdr, static_cast<std::uint32_t>(img.w));
+    be32(ihdr, static_cast<std::uint32_t>(img.h));
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", "");
+    std::ofstream(path, std::ios::binary) << png;
+}
+
+xserver::xserver(int width, int height)
+{
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    // Xvfb picks a free display number itself and writes it to the pipe.
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    proc_ = std::make_unique<child>(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd",
+                                                             std::to_string(fds[1]), "-screen", "0", screen,
+                                                             "-nolisten", "tcp", "-noreset"},
+                                    "", std::map<std::string, std::string>{});
+    close(fds[1]);
+    std::string number;
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    const auto end = deadline(30);
+    while (clock_type::now() < end && (number.empty() || number.back() != '\n')) {
+        char c;
+        const ssize_t n = read(fds[0], &c, 1);
+        if (n == 1)
+            number += c;
+        else if (!proc_->running())
+            break;
+        else
+            pause_briefly();
+    }
+    close(fds[0]);
+    if (number.empty() || number.back() != '\n')
+        throw std::runtime_error("Xvfb did not start: " + proc_->err());
+    number.pop_back();
+    name_ = ":" + number;
+    dpy_ = XOpenDisplay(name_.c_str());
+    if (!dpy_) throw std::runtime_error("cannot connect to Xvfb on " + name_);
+    int ev, err, major, minor;
+    if (!XTestQueryExtension(dpy_, &ev, &err, &major, &minor)) throw std::runtime_error("Xvfb has no XTest");
+    XSetErrorHandler(quiet_errors);
+}
+
+xserver::~xserver()
+{
+    if (dpy_) XCloseDisplay(dpy_);
+    proc_->kill_now();
+}
+
+app::app(xserver& x, const std::string& map_text, const std::string& binary,
+         const std::vector<std::string>& args, bool write_map)
+    : x_(x)
+{
+    if (write_map) dir_.write("terkep.txt", map_text);
+    std::vector<std::string> argv{binary};
+    argv.insert(argv.end(), args.begin(), args.end());
+    proc_ = std::make_unique<child>(argv, dir_.path(),
+                                    std::map<std::string, std::string>{{"DISPLAY", x.display_name()},
+                                                                       {"SDL_VIDEODRIVER", "x11"},
+                                                                       {"XAUTHORITY", ""}});
+}
+
+app::~app() { proc_->kill_now(); }
+
+void app::sync() const { XSync(x_.dpy(), False); }
+
+unsigned long app::wait_window(double timeout_s)
+{
+    Display* d = x_.dpy();
+    const auto end = deadline(timeout_s);
+    while (clock_type::now() < end && proc_->running()) {
+        Window root_ret, parent;
+        Window* kids = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &kids, &n)) {
+            for (unsigned i = 0; i < n; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable &&
+                    window_pid(d, kids[i]) == proc_->pid()) {
+                    win_ = kids[i];
+                    break;
+                }
+            }
+            if (kids) XFree(kids);
+        }
+        if (win_) {
+            // Without a window manager nothing else gives the window focus.
+            XSetInputFocus(d, win_, RevertToParent, CurrentTime);
+            sync();
+            return win_;
+        }
+        pause_briefly();
+    }
+    return 0;
+}
+
+int app::width() const
+{
+    XWindowAttributes a;
+    return XGetWindowAttributes(x_.dpy(), win_, &a) ? a.width : 0;
+}
+
+int app::height() const
+{
+    XWindowAttributes a;
+    return XGetWindowAttributes(x_.dpy(), win_, &a) ? a.height : 0;
+}
+
+image app::snapshot() const
+{
+    image img;
+    XWindowAttributes a;
+    if (!win_ || !XGetWindowAttributes(x_.dpy(), win_, &a)) return img;
+    XImage* xi = XGetImage(x_.dpy(), win_, 0, 0, static_cast<unsigned>(a.width),
+                           static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!xi) return img;
+    img.w = a.width;
+    img.h = a.height;
+    img.px.resize(static_cast<std::size_t>(img.w) * img.h);
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+            img.at(x, y) = static_cast<std::uint32_t>(XGetPixel(xi, x, y)) & 0xffffffu;
+    XDestroyImage(xi);
+    return img;
+}
+
+bool app::wait_for(const std::function<bool(const image&)>& pred, double timeout_s, image* last)
+{
+    const auto end = deadline(timeout_s);
+    for (;;) {
+        image img = snapshot();
+        const bool ok = pred(img);
+        if (last) *last = std::move(img);
+        if (ok) return true;
+        if (clock_type::now() >= end) return false;
+        pause_briefly();
+    }
+}
+
+bool app::wait_for(const image& want, double timeout_s, image* last)
+{
+    return wait_for([&](const image& img) { return img == want; }, timeout_s, last);
+}
+
+bool app::stays(const image& want, double settle_s, image* last)
+{
+    const auto end = deadline(settle_s);
+    do {
+        image img = snapshot();
+        const bool ok = img == want;
+        if (last) *last = std::move(img);
+        if (!ok) return false;
+        pause_briefly();
+    } while (clock_type::now() < end);
+    return true;
+}
+
+void app::move(int x, int y)
+{
+    Display* d = x_.dpy();
+    int rx = 0, ry = 0;
+    Window child_win;
+    XTranslateCoordinates(d, win_, DefaultRootWindow(d), x, y, &rx, &ry, &child_win);
+    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
+    sync();
+}
+
+void app::button(int number, bool down)
+{
+    XTestFakeButtonEvent(x_.dpy(), static_cast<unsigned>(number), down ? True : False, CurrentTime);
+    sync();
+}
+
+void app::click(int x, int y, int number)
+{
+    move(x, y);
+    button(number, true);
+    button(number, false);
+}
+
+void app::key(const char* keysym_name, bool down)
+{
+    Display* d = x_.dpy();
+    const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym_name));
+    XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
+    sync();
+}
+
+void app::tap(const char* keysym_name)
+{
+    key(keysym_name, true);
+    key(keysym_name, false);
+}
+
+void app::close()
+{
+    Display* d = x_.dpy();
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = win_;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, win_, False, NoEventMask, &ev);
+    sync();
+}
+
+} // namespace pixo_test

@@ -1,0 +1,97 @@
+// End-to-end harness: the real drone-reach binary in a real window on a
+// private Xvfb server, driven by real X input (XTest) and checked by reading
+// the window's pixels back. Every wait is bounded and waits for a state (the
+// window mapped, the pixels as expected, the process gone), not for a time.
+#ifndef PIXO_X_HARNESS_H
+#define PIXO_X_HARNESS_H
+
+#include "process.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace pixo_test {
+
+// A picture: w by h words 0x00RRGGBB, row by row.
+struct image {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px;
+    std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
+    std::uint32_t& at(int x, int y) { return px[static_cast<std::size_t>(y) * w + x]; }
+    bool operator==(const image& o) const { return w == o.w && h == o.h && px == o.px; }
+};
+
+// Describes the first pixel where two pictures differ ("" when equal).
+std::string first_difference(const image& got, const image& want);
+// Writes a picture as a binary PPM file (for failures) or PNG (for docs).
+void save_ppm(const image& img, const std::string& path);
+void save_png(const image& img, const std::string& path);
+
+// A private X server (Xvfb, 24 bits deep) on a display number it picks
+// itself; killed on destruction.
+class xserver {
+public:
+    explicit xserver(int width = 1280, int height = 1024);
+    ~xserver();
+    xserver(const xserver&) = delete;
+    xserver& operator=(const xserver&) = delete;
+    const std::string& display_name() const { return name_; }
+    Display* dpy() const { return dpy_; }
+
+private:
+    std::unique_ptr<child> proc_;
+    std::string name_;
+    Display* dpy_ = nullptr;
+};
+
+// The program started in a fresh directory that holds the given terkep.txt.
+class app {
+public:
+    // With write_map false the directory has no terkep.txt.
+    app(xserver& x, const std::string& map_text, const std::string& binary = DRONE_REACH,
+        const std::vector<std::string>& args = {}, bool write_map = true);
+    ~app();
+
+    // Waits until the program's window is mapped; its id, or 0 on timeout.
+    unsigned long wait_window(double timeout_s = 20);
+    unsigned long window() const { return win_; }
+    int width() const;
+    int height() const;
+
+    image snapshot() const;
+    // Polls the window until pred holds for its pixels; the last snapshot is
+    // left in last. False on timeout.
+    bool wait_for(const std::function<bool(const image&)>& pred, double timeout_s, image* last = nullptr);
+    bool wait_for(const image& want, double timeout_s, image* last = nullptr);
+    // True when the picture stays equal to want for settle_s seconds, for
+    // checks that something changed nothing.
+    bool stays(const image& want, double settle_s, image* last = nullptr);
+
+    // Real input through XTest, at window coordinates.
+    void move(int x, int y);
+    void button(int number, bool down);
+    void click(int x, int y, int number = 1);
+    void key(const char* keysym_name, bool down);
+    void tap(const char* keysym_name);
+    // Asks the window to close, as a window manager does (WM_DELETE_WINDOW).
+    void close();
+
+    child& process() { return *proc_; }
+    temp_dir& dir() { return dir_; }
+
+private:
+    xserver& x_;
+    temp_dir dir_;
+    std::unique_ptr<child> proc_;
+    unsigned long win_ = 0;
+    void sync() const;
+};
+
+} // namespace pixo_test
+
+#endif
