@@ -12,25 +12,6 @@
 
 namespace pixo {
 
-namespace {
-
-// Each colour byte becomes (h * pen + (15 - h) * old) / 15; bits 24 to 31
-// keep their old value.
-inline std::uint32_t blend(std::uint32_t old, std::uint32_t pen, std::uint32_t h)
-{
-    if (h == 0) return old;
-    if (h == 15) return (old & 0xff000000u) | (pen & 0x00ffffffu);
-    std::uint32_t out = old & 0xff000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const std::uint32_t p = (pen >> shift) & 0xffu;
-        const std::uint32_t o = (old >> shift) & 0xffu;
-        out |= ((h * p + (15 - h) * o) / 15) << shift;
-    }
-    return out;
-}
-
-} // namespace
-
 void canvas::draw_text(const std::string& str)
 {
     if (!surface) return;
@@ -71,7 +52,7 @@ void canvas::draw_text(const std::string& str)
         for (int k = 0; k < glyph_width; ++k) {
             std::uint32_t* px = pixel(pen_x, pen_y - glyph_ascent);
             for (int r = 0; r < glyph_height; ++r) {
-                *px = blend(*px, pen_color, (glyph[r] >> (4 * k)) & 0xfu);
+                *px = glyph_blend(*px, pen_color, (glyph[r] >> (4 * k)) & 0xfu);
                 px = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(px) + surface->pitch);
             }
             if (pen_x == w - 1) return;

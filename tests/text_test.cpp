@@ -1,0 +1,288 @@
+// Text: the built-in 8 by 17 font, its table, metrics, and TrueType text.
+#include "font_table.h"
+#include "process.h"
+#include "test_util.h"
+
+#include <cstdio>
+#include <fstream>
+
+using namespace pixo;
+using namespace pixo_test;
+
+namespace {
+
+const char* const dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const message = "A valasztott pont nem eleg mely";
+
+bool ink(unsigned code, int col, int row) { return (charfaces[17 * code + row] >> (4 * col)) & 0xf; }
+
+// What drawing str at (x, y) must leave on a copy of bg, from the table
+// alone: each inked cell pixel in the pen colour, everything else as it was.
+canvas expected_text(const canvas& bg, int x, int y, const std::string& str, std::uint32_t pen_colour)
+{
+    canvas want(bg);
+    want.set_color(int(pen_colour >> 16), int(pen_colour >> 8 & 0xff), int(pen_colour & 0xff));
+    for (std::size_t i = 0; i < str.size(); ++i)
+        for (int col = 0; col < 8; ++col)
+            for (int row = 0; row < 17; ++row)
+                if (ink(static_cast<unsigned char>(str[i]), col, row))
+                    want << move_to(x + 8 * int(i) + col, y - 13 + row) << dot;
+    return want;
+}
+
+} // namespace
+
+TEST(FontTable, GlyphAIsTheSample)
+{
+    const char* sample[] = {"....#...", "...###..", "...#.#..", "...#.#..", "..#...#.",
+                            "..#...#.", "..#####.", ".##...##", ".#.....#"};
+    for (int row = 0; row < 17; ++row) {
+        std::string got;
+        for (int col = 0; col < 8; ++col)
+            got += ink('A', col, row) ? '#' : '.';
+        EXPECT_EQ(got, row >= 4 && row <= 12 ? sample[row - 4] : "........") << "row " << row;
+    }
+    EXPECT_EQ(charfaces[17 * 'A' + 12], 0xf00000f0u);
+}
+
+TEST(FontTable, LayoutHolds)
+{
+    for (unsigned code = 0; code < 256; ++code) {
+        const bool printable = (code >= 0x21 && code <= 0x7e) || code >= 0xa1;
+        bool any = false;
+        for (int row = 0; row < 17; ++row) {
+            const std::uint32_t w = charfaces[17 * code + row];
+            for (int col = 0; col < 8; ++col) {
+                const unsigned nibble = (w >> (4 * col)) & 0xf;
+                ASSERT_TRUE(nibble == 0 || nibble == 15) << "code " << code << " row " << row;
+            }
+            any = any || w != 0;
+        }
+        EXPECT_EQ(charfaces[17 * code + 16], 0u) << "row 16 of code " << code;
+        EXPECT_EQ(any, printable) << "code " << code;
+    }
+    // Letters stand on row 12; descenders go below it.
+    for (unsigned code : {'H', 'x', 'E'})
+        EXPECT_NE(charfaces[17 * code + 12], 0u);
+    for (unsigned code : {'H', 'x', 'E'})
+        EXPECT_EQ(charfaces[17 * code + 13], 0u);
+    EXPECT_NE(charfaces[17 * 'g' + 13], 0u);
+}
+
+TEST(TextBuiltin, GlyphCellSitsOnThePenRow)
+{
+    canvas c(400, 400);
+    c << move_to(10, 20) << text("A");
+    EXPECT_EQ(pen(c), (point{18, 20}));
+    std::set<point> row19;
+    for (const point& p : lit(c)) {
+        EXPECT_TRUE(p.x >= 10 && p.x <= 17 && p.y >= 7 && p.y <= 23) << p.x << ", " << p.y;
+        if (p.y == 19) row19.insert(p);
+    }
+    EXPECT_EQ(row19, (std::set<point>{{11, 19}, {17, 19}}));
+    EXPECT_TRUE(same_pixels(c, expected_text(canvas(400, 400), 10, 20, "A", 0xffffff)));
+}
+
+TEST(TextBuiltin, PenRowNeedsRoomAboveAndBelow)
+{
+    struct row {
+        int pen_row;
+        bool draws;
+    };
+    const int h = 60;
+    for (const row& t :
+         {row{12, false}, row{13, true}, row{h - 5, true}, row{h - 4, false}, row{h - 1, false}}) {
+        canvas c(100, h);
+        c << move_to(3, t.pen_row) << text("\xd9H"); // U with ring uses row 0
+        EXPECT_EQ(!lit(c).empty(), t.draws) << "pen row " << t.pen_row;
+        EXPECT_EQ(pen(c), (point{t.draws ? 19 : 3, t.pen_row}));
+        if (t.draws) {
+            EXPECT_TRUE(same_pixels(c, expected_text(canvas(100, h), 3, t.pen_row, "\xd9H", 0xffffff)));
+        }
+    }
+}
+
+TEST(TextBuiltin, EmptyAndBlankGlyphs)
+{
+    canvas c(100, 40);
+    fill_pattern(c);
+    const canvas before(c);
+    c << move_to(5, 20) << text("");
+    EXPECT_EQ(pen(c), (point{5, 20}));
+    c << text(std::string(" \x00\x7f\xa0", 4)) << text(' ');
+    EXPECT_EQ(pen(c), (point{45, 20}));
+    EXPECT_TRUE(same_pixels(c, before));
+}
+
+TEST(TextBuiltin, RightEdgeCutsAndEndsTheCall)
+{
+    canvas c(20, 40);
+    c << move_to(4, 20) << text("HEL");
+    EXPECT_EQ(pen(c), (point{19, 20}));
+    canvas want(20, 40);
+    want << move_to(4, 20) << text("H") << text("E");
+    EXPECT_TRUE(same_pixels(c, want));
+    EXPECT_EQ(pen(want), (point{19, 20}));
+}
+
+TEST(TextBuiltin, LineFeeds)
+{
+    struct row {
+        const char* name;
+        int h;
+        std::string str;
+        point pen_after;
+        std::vector<std::pair<point, std::string>> drawn; // pen and string drawn there
+    };
+    for (const row& t : {
+             row{"two_lines", 80, "AB\nCD", {21, 37}, {{{5, 20}, "AB"}, {{5, 37}, "CD"}}},
+             row{"feed_off_bottom", 37, "AB\nCD", {21, 20}, {{{5, 20}, "AB"}}},
+             row{"feed_at_end", 60, "A\n", {5, 37}, {{{5, 20}, "A"}}},
+             row{"feed_too_low_for_glyphs", 40, "A\nB", {5, 37}, {{{5, 20}, "A"}}},
+         }) {
+        canvas c(60, t.h);
+        c << move_to(5, 20) << text(t.str);
+        EXPECT_EQ(pen(c), t.pen_after) << t.name;
+        canvas want(60, t.h);
+        for (const auto& [at, s] : t.drawn)
+            want = expected_text(want, at.x, at.y, s, 0xffffff);
+        EXPECT_TRUE(same_pixels(c, want)) << t.name;
+    }
+}
+
+TEST(TextBuiltin, BlendingIsProportionalAndKeepsTheHighByte)
+{
+    struct row {
+        std::uint32_t old, pen, h, want;
+    };
+    for (const row& t :
+         {row{0x12345678u, 0xffffffu, 0, 0x12345678u}, row{0xab000000u, 0xffffffu, 15, 0xabffffffu},
+          row{0x00000000u, 0x0000ffu, 8, 0x00000088u}, row{0x7f00ff00u, 0xff0000u, 8, 0x7f887700u},
+          row{0x00102030u, 0x00102030u, 5, 0x00102030u}}) {
+        EXPECT_EQ(rgb(glyph_blend(t.old, t.pen, t.h)), rgb(t.want)) << std::hex << t.old << " " << t.h;
+    }
+}
+
+TEST(TextBuiltin, TheRefusalMessageStaysInItsBoxAndInksOnlyGlyphPixels)
+{
+    canvas bg(400, 400);
+    fill_pattern(bg);
+    canvas c(bg);
+    c << move_to(80, 380) << color(255, 255, 255) << text(message);
+    EXPECT_TRUE(same_pixels(c, expected_text(bg, 80, 380, message, 0xffffff)));
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (c.get_pixel(x, y) != bg.get_pixel(x, y)) {
+                ASSERT_TRUE(x >= 80 && x <= 327 && y >= 367 && y <= 383)
+                    << "changed (" << x << ", " << y << ")";
+            }
+    EXPECT_EQ(pen(c), (point{80 + 8 * 31, 380}));
+}
+
+TEST(TextMetrics, BuiltinFont)
+{
+    canvas c(10, 10);
+    EXPECT_FALSE(c.has_font());
+    EXPECT_EQ(c.cascent(), 13);
+    EXPECT_EQ(c.cdescent(), 4);
+    EXPECT_EQ(c.twidth(""), 0);
+    EXPECT_EQ(c.twidth("abc\nabcde"), 40);
+    EXPECT_EQ(c.twidth("abc\n"), 24);
+    EXPECT_EQ(c.twidth("\xf5\xe1"), 16);
+}
+
+TEST(TextTrueType, LoadSucceedsOrLeavesNoFont)
+{
+    canvas c(200, 100);
+    ASSERT_TRUE(c.load_font(dejavu, 20, true));
+    EXPECT_TRUE(c.has_font());
+    EXPECT_GT(c.cascent(), 10);
+    EXPECT_GT(c.cdescent(), 0);
+    EXPECT_GT(c.twidth("Hello"), 20);
+
+    canvas at16(10, 10);
+    ASSERT_TRUE(at16.load_font(dejavu, 16, true));
+    ASSERT_TRUE(c.load_font(dejavu, -1, true)); // replaces the first font
+    EXPECT_EQ(c.cascent(), at16.cascent());
+    EXPECT_EQ(c.twidth("Hello, world"), at16.twidth("Hello, world"));
+
+    EXPECT_FALSE(c.load_font("/nonexistent/font.ttf", 12, true));
+    EXPECT_FALSE(c.has_font());
+    EXPECT_EQ(c.cascent(), 13);
+}
+
+TEST(TextTrueType, TopLeftAtThePenInThePenColourAndThePenAdvances)
+{
+    canvas c(300, 100);
+    ASSERT_TRUE(c.load_font(dejavu, 24, false)); // solid: ink is exactly the colour
+    c << move_to(40, 30) << color(10, 20, 30);
+    const int w = c.twidth("Ink");
+    c << text("Ink");
+    EXPECT_EQ(pen(c), (point{40 + w, 30}));
+    const auto inked = lit(c);
+    ASSERT_FALSE(inked.empty());
+    for (const point& p : inked) {
+        ASSERT_EQ(pixel(c, p.x, p.y), rgb(10, 20, 30));
+        ASSERT_TRUE(p.x >= 40 && p.x < 40 + w && p.y >= 30 && p.y < 30 + c.cascent() + c.cdescent() + 2)
+            << p.x << ", " << p.y;
+    }
+    // Empty text renders nothing and leaves the pen.
+    c << text("");
+    EXPECT_EQ(pen(c), (point{40 + w, 30}));
+}
+
+TEST(TextTrueType, PenMayRunPastTheRightEdge)
+{
+    canvas c(30, 40);
+    ASSERT_TRUE(c.load_font(dejavu, 20, true));
+    c << move_to(10, 5) << text("Wide text");
+    EXPECT_GT(c.x(), 30);
+    EXPECT_EQ(c.y(), 5);
+    // Off the surface, dots and built-in text write nothing; a move brings
+    // the pen back.
+    const auto before = lit(c);
+    c << dot;
+    c.draw_line(0, 3);
+    EXPECT_EQ(lit(c), before);
+    c << move_to(1, 1) << dot;
+    EXPECT_EQ(pen(c), (point{1, 1}));
+}
+
+TEST(TextTrueType, LineFromAPenOffTheSurfaceDrawsOnlyItsVisiblePart)
+{
+    canvas c(30, 40);
+    ASSERT_TRUE(c.load_font(dejavu, 20, true));
+    c << move_to(10, 30) << text("Wide text");
+    const int off_x = c.x();
+    ASSERT_GE(off_x, 30);
+    canvas lines(30, 40);
+    lines.load_font(dejavu, 20, true);
+    lines << move_to(10, 30) << text("Wide text");
+    lines.draw_line(-off_x, 0); // back across the whole row
+    std::set<point> row;
+    for (const point& p : lit(lines))
+        if (p.y == 30) row.insert(p);
+    for (int x = 0; x < 30; ++x)
+        EXPECT_TRUE(row.count({x, 30})) << x;
+    EXPECT_EQ(pen(lines), (point{0, 30}));
+}
+
+TEST(TextTrueType, CopiesOpenTheirOwnFont)
+{
+    temp_dir dir;
+    const std::string path = dir.file("font.ttf");
+    std::ofstream(path, std::ios::binary) << read_file(dejavu);
+    auto src = std::make_unique<canvas>(100, 50);
+    ASSERT_TRUE(src->load_font(path, 18, true));
+    canvas copy(*src);
+    EXPECT_TRUE(copy.has_font());
+    EXPECT_EQ(copy.cascent(), src->cascent());
+    src.reset(); // the copy's font outlives its source
+    copy << move_to(2, 2) << text("ok");
+    EXPECT_FALSE(lit(copy).empty());
+
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    canvas orphan(copy);
+    EXPECT_FALSE(orphan.has_font());
+    EXPECT_EQ(orphan.cascent(), 13);
+}
