@@ -1,5 +1,7 @@
 #include "maps.h"
 
+#include "font_table.h"
+
 #include <deque>
 
 namespace pixo_test {
@@ -70,6 +72,25 @@ image after_launch(const depth_map& m, int x, int y)
             if (x + i < m.w && y + j < m.h) img.at(x + i, y + j) = 0xff0000u;
     for (const auto& [px, py] : reach(m, x, y))
         img.at(px, py) = 0;
+    return img;
+}
+
+image after_refusal(const depth_map& m)
+{
+    image img = render(m);
+    const std::string msg = "A valasztott pont nem eleg mely";
+    const int base = m.h - 20;
+    if (m.w <= 80 || base < 13 || base + 4 >= m.h) return img;
+    int x = 80;
+    for (const char ch : msg) {
+        for (int col = 0; col < 8; ++col) {
+            for (int row = 0; row < 17; ++row)
+                if ((pixo::charfaces[17 * static_cast<unsigned char>(ch) + row] >> (4 * col)) & 0xf)
+                    img.at(x, base - 13 + row) = 0xffffffu;
+            if (x == m.w - 1) return img;
+            ++x;
+        }
+    }
     return img;
 }
 

@@ -31,9 +31,13 @@ image render(const depth_map& m);
 // 1 to 20 that a breadth-first search from (x, y) over cells of depth 20 or
 // less inside the disc of squared radius below 2500 reaches, painted black.
 image after_launch(const depth_map& m, int x, int y);
-// The picture after a refused press: the message in white over the map.
-// Only the message's box is checked by the caller; this returns the map.
+// The cells a launch at (x, y) paints black.
 std::vector<std::pair<int, int>> reach(const depth_map& m, int x, int y);
+// The picture after a refused press: the message "A valasztott pont nem eleg
+// mely" in white over the map, its first glyph at column 80 and its baseline
+// on row h - 20, drawn glyph by glyph from the font table up to the right
+// edge; nothing when the map is narrower than 81 or lower than 33 cells.
+image after_refusal(const depth_map& m);
 
 } // namespace pixo_test
 
