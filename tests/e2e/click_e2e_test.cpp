@@ -141,9 +141,10 @@ TEST_F(ClickE2E, RefusalShowsTheMessageAndEveryPressRestoresTheMap)
     start(m);
     const image refused = after_refusal(m);
     ASSERT_NO_FATAL_FAILURE(click_expect(100, 100, refused));
+    const image clean = render(m);
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 400; ++x)
-            if (shown.at(x, y) != render(m).at(x, y)) {
+            if (shown.at(x, y) != clean.at(x, y)) {
                 ASSERT_EQ(shown.at(x, y), 0xffffffu);
                 ASSERT_TRUE(x >= 80 && x <= 327 && y >= 367 && y <= 383) << x << ", " << y;
             }
