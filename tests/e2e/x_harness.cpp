@@ -221,6 +221,20 @@ int app::height() const
     return XGetWindowAttributes(x_.dpy(), win_, &a) ? a.height : 0;
 }
 
+std::string app::title() const
+{
+    XTextProperty prop{};
+    std::string out;
+    if (!XGetWMName(x_.dpy(), win_, &prop) || !prop.value) return out;
+    char** list = nullptr;
+    int count = 0;
+    if (XmbTextPropertyToTextList(x_.dpy(), &prop, &list, &count) >= Success && count > 0 && list)
+        out = list[0];
+    if (list) XFreeStringList(list);
+    XFree(prop.value);
+    return out;
+}
+
 image app::snapshot() const
 {
     image img;

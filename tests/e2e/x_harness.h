@@ -61,6 +61,8 @@ public:
     unsigned long wait_window(double timeout_s = 20);
     unsigned long window() const { return win_; }
     int width() const;
+    // The window's caption (WM_NAME).
+    std::string title() const;
     int height() const;
 
     image snapshot() const;

@@ -1,0 +1,91 @@
+// Smoke test of the layer's demo under a real X server: typed keys, a drag,
+// timer ticks, saving and the caption.
+#include "maps.h"
+
+#include <gtest/gtest.h>
+
+#include "font_table.h"
+
+using namespace pixo_test;
+
+namespace {
+
+// The demo's layout.
+constexpr int typed_left = 10, typed_baseline = 70, strip_top = 290;
+
+bool glyph_shown(const image& img, unsigned char ch, int x, int baseline, std::uint32_t colour)
+{
+    for (int col = 0; col < 8; ++col)
+        for (int row = 0; row < 17; ++row) {
+            const bool ink = (pixo::charfaces[17 * ch + row] >> (4 * col)) & 0xf;
+            if ((img.at(x + col, baseline - 13 + row) == colour) != ink) return false;
+        }
+    return true;
+}
+
+} // namespace
+
+TEST(DemoE2E, KeysDragTimerSaveAndCaption)
+{
+    xserver x;
+    app demo(x, "", PIXO_DEMO, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+    ASSERT_NE(demo.wait_window(), 0u) << demo.process().err();
+    EXPECT_EQ(demo.width(), 480);
+    EXPECT_EQ(demo.height(), 320);
+    // The caption is set right after the window opens.
+    EXPECT_TRUE(demo.wait_for([&](const image&) { return demo.title() == "pixo demo"; }, 20)) << demo.title();
+
+    // The TrueType heading has anti-aliased ink near the top.
+    image shown;
+    ASSERT_TRUE(demo.wait_for(
+        [](const image& img) {
+            for (int y = 0; y < 40; ++y)
+                for (int xx = 0; xx < 200; ++xx)
+                    if (img.at(xx, y) != 0) return true;
+            return false;
+        },
+        20, &shown));
+
+    // Typed keys are echoed in the built-in font.
+    demo.tap("a");
+    demo.tap("b");
+    EXPECT_TRUE(demo.wait_for(
+        [](const image& img) {
+            return glyph_shown(img, 'a', typed_left, typed_baseline, 0xffffff) &&
+                   glyph_shown(img, 'b', typed_left + 8, typed_baseline, 0xffffff);
+        },
+        20, &shown));
+
+    // A left drag draws a yellow line.
+    demo.move(100, 150);
+    demo.button(1, true);
+    demo.move(200, 150);
+    demo.button(1, false);
+    EXPECT_TRUE(demo.wait_for(
+        [](const image& img) {
+            for (int xx = 100; xx <= 200; ++xx)
+                if (img.at(xx, 150) != 0xffff00u) return false;
+            return true;
+        },
+        20, &shown));
+
+    // The timer moves the square along the strip.
+    auto square_left = [](const image& img) {
+        for (int xx = 0; xx < img.w; ++xx)
+            if (img.at(xx, strip_top + 10) != 0) return xx;
+        return -1;
+    };
+    ASSERT_TRUE(demo.wait_for([&](const image& img) { return square_left(img) >= 0; }, 20, &shown));
+    const int first = square_left(shown);
+    EXPECT_TRUE(demo.wait_for(
+        [&](const image& img) { return square_left(img) != first && square_left(img) >= 0; }, 20, &shown));
+
+    // S saves a BMP in the working directory.
+    demo.tap("s");
+    const std::string bmp = demo.dir().file("pixo-demo.bmp");
+    EXPECT_TRUE(demo.wait_for([&](const image&) { return read_file(bmp).substr(0, 2) == "BM"; }, 20));
+
+    demo.tap("Escape");
+    ASSERT_TRUE(demo.process().wait(20));
+    EXPECT_EQ(demo.process().result().status, 0);
+}

@@ -1,0 +1,58 @@
+// Makes the README's pictures with the end-to-end harness: the real program
+// on the lake example map under a private Xvfb, clicked with real X input.
+// Usage: drone-screenshots MAP_FILE OUT_DIR
+#include "maps.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+using namespace pixo_test;
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: drone-screenshots MAP_FILE OUT_DIR\n");
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    int w = 0, h = 0;
+    if (!(in >> w >> h) || w < 1 || h < 1) {
+        std::fprintf(stderr, "drone-screenshots: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    depth_map m(w, h, 0);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            in >> m.at(x, y);
+    const std::string out = argv[2];
+
+    xserver x;
+    app prog(x, m.text());
+    if (!prog.wait_window()) {
+        std::fprintf(stderr, "drone-screenshots: no window\n");
+        return 1;
+    }
+    struct shot {
+        const char* file;
+        int cx, cy; // -1: no click
+    };
+    image shown;
+    for (const shot& s :
+         {shot{"map.png", -1, -1}, shot{"launch.png", 345, 260}, shot{"refused.png", 200, 200}}) {
+        image want = render(m);
+        if (s.cx >= 0) {
+            want = m.at(s.cx, s.cy) < -9 ? after_launch(m, s.cx, s.cy) : after_refusal(m);
+            prog.click(s.cx, s.cy);
+        }
+        if (!prog.wait_for(want, 20, &shown)) {
+            std::fprintf(stderr, "drone-screenshots: %s: %s\n", s.file,
+                         first_difference(shown, want).c_str());
+            return 1;
+        }
+        save_png(shown, out + "/" + s.file);
+        std::printf("wrote %s/%s\n", out.c_str(), s.file);
+    }
+    prog.tap("Escape");
+    return prog.process().wait(20) && prog.process().result().status == 0 ? 0 : 1;
+}
