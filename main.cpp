@@ -9,9 +9,11 @@
 #include "graphics"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -70,9 +72,19 @@ public:
             stopped_ = true;
             return;
         }
-        // Digits past the range are still consumed, as the stream does.
+        // Nine digits always fit; most depths take this path.
+        std::uint32_t small = 0;
+        const char* const fast_end = end - p > 9 ? p + 9 : end;
+        while (p != fast_end && is_digit(*p))
+            small = small * 10 + static_cast<unsigned>(*p++ - '0');
+        if (p == end || !is_digit(*p)) {
+            v = negative ? -static_cast<int>(small) : static_cast<int>(small);
+            return;
+        }
+        // Longer numbers: digits past the range are still consumed, as the
+        // stream does.
         constexpr std::uint64_t limit = 2147483648u;
-        std::uint64_t magnitude = 0;
+        std::uint64_t magnitude = small;
         while (p != end && is_digit(*p)) {
             if (magnitude <= limit) magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
             ++p;
@@ -96,27 +108,77 @@ private:
     bool stopped_ = false;
 };
 
-// The whole content of a regular file, or false when it cannot be opened or
-// read (a directory named like the file cannot be read either).
-bool read_whole_file(const char* name, std::string& out)
-{
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    if (ok && S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    while (ok) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0)
-            out.append(buf, static_cast<std::size_t>(n));
-        else if (n == 0)
-            break;
-        else if (errno != EINTR)
-            ok = false;
+// The whole content of a file, read once. A regular file is mapped into
+// memory, which costs no copy; anything else (a pipe, say) is read into a
+// buffer. A directory, or a file that cannot be opened or read, fails.
+class file_text {
+public:
+    file_text() = default;
+    file_text(const file_text&) = delete;
+    file_text& operator=(const file_text&) = delete;
+    ~file_text()
+    {
+        if (mapped) ::munmap(mapped, mapped_size);
     }
-    ::close(fd);
-    return ok;
+
+    bool load(const char* name)
+    {
+        const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool ok = load_fd(fd);
+        ::close(fd);
+        return ok;
+    }
+    const char* begin() const { return mapped ? static_cast<const char*>(mapped) : buffer.data(); }
+    const char* end() const { return begin() + (mapped ? mapped_size : buffer.size()); }
+
+private:
+    bool load_fd(int fd)
+    {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+        if (S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
+                             MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (p != MAP_FAILED) {
+                mapped = p;
+                mapped_size = static_cast<std::size_t>(st.st_size);
+                return true;
+            }
+        }
+        char buf[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0)
+                buffer.append(buf, static_cast<std::size_t>(n));
+            else if (n == 0)
+                return true;
+            else if (errno != EINTR)
+                return false;
+        }
+    }
+
+    void* mapped = nullptr;
+    std::size_t mapped_size = 0;
+    std::string buffer;
+};
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+// Page faults are expensive on some machines; asking the kernel to back the
+// columns' memory in one call is much cheaper than faulting it page by page.
+// Columns allocated one after another usually lie in one stretch; when they
+// do not, or the kernel declines, nothing is lost.
+void prefault(const vector<vector<int>>& grid)
+{
+    if (grid.empty()) return;
+    const auto lo = reinterpret_cast<std::uintptr_t>(grid.front().data());
+    const auto hi = reinterpret_cast<std::uintptr_t>(grid.back().data() + grid.back().capacity());
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (hi <= lo || hi - lo > grid.size() * (grid.front().capacity() * sizeof(int) + 4 * page)) return;
+    const std::uintptr_t start = lo & ~(page - 1);
+    ::madvise(reinterpret_cast<void*>(start), hi - start, MADV_POPULATE_WRITE);
 }
 
 // d + 125 without signed overflow: the two's-complement sum, whose low 8 bits
@@ -163,14 +225,15 @@ public:
 
 private:
     vector<vector<int>> mapPoints;
+    vector<vector<bool>> closed_flags; // inreach's flags, kept all true between launches
     load_status status_ = load_status::ok;
 };
 
 Map::Map()
 {
-    std::string text;
+    file_text text;
     try {
-        if (!read_whole_file(map_file, text)) {
+        if (!text.load(map_file)) {
             std::cout << "The file cannot be read" << std::endl;
             status_ = load_status::unreadable;
             return;
@@ -181,7 +244,7 @@ Map::Map()
         return;
     }
 
-    depth_reader in(text.data(), text.data() + text.size());
+    depth_reader in(text.begin(), text.end());
     in.read(XX);
     in.read(YY);
     const int max = static_cast<int>(max_side);
@@ -192,19 +255,24 @@ Map::Map()
         return;
     }
     try {
-        mapPoints.assign(static_cast<std::size_t>(XX), vector<int>(static_cast<std::size_t>(YY), 0));
+        // Column by column, each zeroed just before it is read into, while
+        // it is still in the cache. Cells that are never read keep 0.
+        mapPoints.resize(static_cast<std::size_t>(XX));
+        for (vector<int>& column : mapPoints)
+            column.reserve(static_cast<std::size_t>(YY));
+        prefault(mapPoints);
+        for (vector<int>& column : mapPoints) {
+            column.assign(static_cast<std::size_t>(YY), 0);
+            if (in.stopped()) continue;
+            for (int& cell : column)
+                in.read(cell);
+        }
     } catch (const std::bad_alloc&) {
-        mapPoints.clear();
+        mapPoints = vector<vector<int>>();
         std::cerr << map_file << ": not enough memory for a map of " << XX << " x " << YY << " cells"
                   << std::endl;
         status_ = load_status::no_memory;
         return;
-    }
-    // Cells that are never read keep 0.
-    for (int x = 0; x < XX && !in.stopped(); ++x) {
-        vector<int>& column = mapPoints[static_cast<std::size_t>(x)];
-        for (int y = 0; y < YY; ++y)
-            in.read(column[static_cast<std::size_t>(y)]);
     }
 }
 
@@ -227,8 +295,12 @@ bool Map::ifdeep(int x, int y)
 
 void Map::inreach(int x, int y)
 {
+    // The flags of the previous launch are reused: between launches they are
+    // all true, so only the disc needs work, not the whole map.
     const std::size_t rows = mapPoints.empty() ? 0 : mapPoints[0].size();
-    vector<vector<bool>> checked(mapPoints.size(), vector<bool>(rows, true));
+    vector<vector<bool>> checked = std::move(closed_flags);
+    if (checked.size() != mapPoints.size() || (!checked.empty() && checked[0].size() != rows))
+        checked.assign(mapPoints.size(), vector<bool>(rows, true));
 
     // Open the disc quarter by quarter; offsets on an axis are opened twice,
     // which is harmless.
@@ -245,27 +317,59 @@ void Map::inreach(int x, int y)
         }
     }
     dronemovement(static_cast<unsigned>(x), static_cast<unsigned>(y), checked);
+
+    // Close the disc's bounding box again for the next launch.
+    for (int u = std::max(0, x - r + 1); u < std::min(XX, x + r); ++u) {
+        vector<bool>& column = checked[static_cast<std::size_t>(u)];
+        std::fill(column.begin() + std::max(0, y - r + 1), column.begin() + std::min(YY, y + r), true);
+    }
+    closed_flags = std::move(checked);
 }
 
 void Map::dronemovement(unsigned x, unsigned y, vector<vector<bool>>& checked)
 {
-    // An explicit stack in place of recursion, which would nest thousands of
-    // levels deep; only the painted set is observable, and it is the same.
-    vector<std::pair<unsigned, unsigned>> todo;
-    todo.emplace_back(x, y);
-    while (!todo.empty()) {
-        const auto [cx, cy] = todo.back();
-        todo.pop_back();
-        if (cx >= mapPoints.size() || cy >= mapPoints[cx].size() || checked[cx][cy]) continue;
-        const int d = mapPoints[cx][cy];
-        if (d > max_passable_depth) continue;
-        checked[cx][cy] = true;
-        if (d >= min_painted_depth) gout << move_to(cx, cy) << color(0, 0, 0) << dot;
-        // Pushed in reverse so that up, right, down, left are tried in order.
-        todo.emplace_back(cx - 1, cy);
-        todo.emplace_back(cx, cy + 1);
-        todo.emplace_back(cx + 1, cy);
-        todo.emplace_back(cx, cy - 1);
+    // A scanline fill in place of the cell-by-cell recursion, which would
+    // nest thousands of levels deep. Only the painted set is observable, and
+    // it is the same: the cells connected to (x, y) through edge-adjacent
+    // cells that are on the grid, open and passable. Each such cell is closed
+    // and painted once. All columns have the same length.
+    const std::size_t columns = mapPoints.size();
+    auto takes = [&](unsigned cx, unsigned cy) {
+        return cx < columns && cy < mapPoints[cx].size() && !checked[cx][cy] &&
+               mapPoints[cx][cy] <= max_passable_depth;
+    };
+    vector<std::pair<unsigned, unsigned>> seeds;
+    if (takes(x, y)) seeds.emplace_back(x, y);
+    while (!seeds.empty()) {
+        const auto [cx, cy] = seeds.back();
+        seeds.pop_back();
+        if (!takes(cx, cy)) continue; // a run filled since it was seeded
+        const vector<int>& depth = mapPoints[cx];
+        vector<bool>& closed = checked[cx];
+        auto passable = [&](std::size_t v) { return !closed[v] && depth[v] <= max_passable_depth; };
+        // The run of takeable cells through (cx, cy) in this column.
+        std::size_t top = cy, bottom = cy;
+        while (top > 0 && passable(top - 1))
+            --top;
+        while (bottom + 1 < depth.size() && passable(bottom + 1))
+            ++bottom;
+        for (std::size_t v = top; v <= bottom; ++v) {
+            closed[v] = true;
+            if (depth[v] >= min_painted_depth)
+                gout << move_to(cx, static_cast<unsigned>(v)) << color(0, 0, 0) << dot;
+        }
+        // One seed for each run of takeable cells beside it, left and right.
+        for (const unsigned nx : {cx - 1, cx + 1}) {
+            if (nx >= columns) continue; // left of column 0 wraps to a large value
+            const vector<int>& side_depth = mapPoints[nx];
+            const vector<bool>& side_closed = checked[nx];
+            bool in_run = false;
+            for (std::size_t v = top; v <= bottom; ++v) {
+                const bool ok = !side_closed[v] && side_depth[v] <= max_passable_depth;
+                if (ok && !in_run) seeds.emplace_back(nx, static_cast<unsigned>(v));
+                in_run = ok;
+            }
+        }
     }
 }
 

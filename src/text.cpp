@@ -49,11 +49,28 @@ void canvas::draw_text(const std::string& str)
         }
         if (pen_y + glyph_descent >= h) return;
         const std::uint32_t* glyph = charfaces + glyph_height * n;
-        for (int k = 0; k < glyph_width; ++k) {
-            std::uint32_t* px = pixel(pen_x, pen_y - glyph_ascent);
+        std::uint8_t* top = reinterpret_cast<std::uint8_t*>(pixel(0, pen_y - glyph_ascent));
+        if (pen_x + glyph_width < w) {
+            // The whole glyph fits and the pen moves on past it: only the
+            // inked pixels need a visit, row by row.
             for (int r = 0; r < glyph_height; ++r) {
+                std::uint32_t bits = glyph[r];
+                std::uint32_t* row =
+                    reinterpret_cast<std::uint32_t*>(top + static_cast<std::size_t>(r) * surface->pitch);
+                for (int k = 0; bits != 0; ++k, bits >>= 4)
+                    if (bits & 0xfu) row[pen_x + k] = glyph_blend(row[pen_x + k], pen_color, bits & 0xfu);
+            }
+            pen_x += glyph_width;
+            continue;
+        }
+        // The glyph reaches the right edge: column by column until the edge
+        // column, where the call ends.
+        for (int k = 0; k < glyph_width; ++k) {
+            for (int r = 0; r < glyph_height; ++r) {
+                std::uint32_t* px =
+                    reinterpret_cast<std::uint32_t*>(top + static_cast<std::size_t>(r) * surface->pitch) +
+                    pen_x;
                 *px = glyph_blend(*px, pen_color, (glyph[r] >> (4 * k)) & 0xfu);
-                px = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(px) + surface->pitch);
             }
             if (pen_x == w - 1) return;
             ++pen_x;

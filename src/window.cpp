@@ -10,7 +10,10 @@ namespace pixo {
 
 groutput::groutput()
 {
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) std::exit(1);
+    // The timer subsystem starts with the first timer (grinput::timer): SDL
+    // 1.2 runs it on a thread that wakes every millisecond for as long as it
+    // is initialised, which would keep an idle program busy.
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) std::exit(1);
     SDL_EnableUNICODE(1);
     surface = nullptr;
     if (TTF_Init() < 0) std::exit(1);

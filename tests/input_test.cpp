@@ -190,6 +190,7 @@ TEST(InputTimer, TicksArriveUntilStopped)
 {
     const Uint32 start = SDL_GetTicks();
     gin.timer(30);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_TIMER), 0u) << "the first timer starts SDL's timer subsystem";
     int last = static_cast<int>(start);
     for (int i = 0; i < 4; ++i) {
         const record r = next();

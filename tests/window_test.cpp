@@ -10,7 +10,7 @@ TEST(Window, OneObjectReachedThroughInstanceAndGout)
 {
     EXPECT_EQ(&groutput::instance(), &gout);
     EXPECT_EQ(&grinput::instance(), &gin);
-    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_TIMER), 0u);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
 TEST(Window, OpenCentresThePenAndReopenReplacesTheSurface)

@@ -179,7 +179,9 @@ app::~app() { proc_->kill_now(); }
 
 void app::sync() const { XSync(x_.dpy(), False); }
 
-unsigned long app::wait_window(double timeout_s)
+long app::window_pid() const { return win_ ? pixo_test::window_pid(x_.dpy(), win_) : -1; }
+
+unsigned long app::wait_window(double timeout_s, bool any_process)
 {
     Display* d = x_.dpy();
     const auto end = deadline(timeout_s);
@@ -191,7 +193,8 @@ unsigned long app::wait_window(double timeout_s)
             for (unsigned i = 0; i < n; ++i) {
                 XWindowAttributes a;
                 if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable &&
-                    window_pid(d, kids[i]) == proc_->pid()) {
+                    (any_process ? pixo_test::window_pid(d, kids[i]) > 0
+                                 : pixo_test::window_pid(d, kids[i]) == proc_->pid())) {
                     win_ = kids[i];
                     break;
                 }

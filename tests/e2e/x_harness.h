@@ -58,7 +58,11 @@ public:
     ~app();
 
     // Waits until the program's window is mapped; its id, or 0 on timeout.
-    unsigned long wait_window(double timeout_s = 20);
+    // With any_process the window may belong to a child of the started
+    // process (a program run under /usr/bin/time, say).
+    unsigned long wait_window(double timeout_s = 20, bool any_process = false);
+    // The process id the window names as its owner (_NET_WM_PID), or -1.
+    long window_pid() const;
     unsigned long window() const { return win_; }
     int width() const;
     // The window's caption (WM_NAME).
