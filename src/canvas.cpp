@@ -223,6 +223,19 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
         SDL_SetColorKey(src, 0, 0);
     }
 
+    // A canvas stamped onto itself is copied from a snapshot of itself: SDL
+    // cannot blit a surface onto itself (with a colour key it even writes
+    // through the pixels it has just encoded away), and overlapping regions
+    // would copy what was already overwritten.
+    canvas snapshot;
+    if (src == surface) {
+        snapshot.copy_from(c);
+        if (!snapshot.surface) return;
+        src = snapshot.surface;
+        if (c.black_transparent)
+            SDL_SetColorKey(src, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(src->format, 0, 0, 0));
+    }
+
     blit_clipped(src, x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, x2 == -1 ? src->w : x2, y2 == -1 ? src->h : y2,
                  surface, x3, y3);
 }

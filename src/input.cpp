@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace pixo {
@@ -141,14 +142,20 @@ template <std::size_t N> std::int32_t lookup(const code_row (&tbl)[N], std::int3
 // the code page has it), then the bare key symbol; negated on release.
 std::int32_t key_code(const SDL_KeyboardEvent& key)
 {
-    std::int32_t code = lookup(keysym_tbl, key.keysym.sym);
+    // The symbol is read as the integer it is stored as: an event pushed by
+    // other code may hold a value outside SDLKey's enumerators, and loading
+    // that as the enumeration would be undefined.
+    static_assert(sizeof key.keysym.sym == sizeof(std::int32_t));
+    std::int32_t sym;
+    std::memcpy(&sym, &key.keysym.sym, sizeof sym);
+    std::int32_t code = lookup(keysym_tbl, sym);
     if (code == 0) {
         const std::int32_t ch = key.keysym.unicode;
         if (ch != 0) {
             code = lookup(charcode_tbl, ch);
             if (code == 0) code = ch;
         } else {
-            code = key.keysym.sym;
+            code = sym;
         }
     }
     return key.type == SDL_KEYUP ? -code : code;

@@ -420,3 +420,24 @@ TEST(CanvasSave, FailsForADirectoryThatDoesNotExist)
     canvas c(3, 3);
     EXPECT_FALSE(c.save("/nonexistent_dir_for_pixo_tests/out.bmp"));
 }
+
+TEST(CanvasBlitKey, StampingACanvasOntoItselfCopiesWhatItWas)
+{
+    for (const bool keyed : {false, true}) {
+        canvas c(10, 10);
+        fill_pattern(c);
+        c << move_to(0, 0) << color(0, 0, 0) << box(3, 3); // some black to key out
+        c.set_black_transparent(keyed);
+        const canvas before(c);
+        c << stamp(c, 2, 1);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                rgb want = pixel(before, x, y);
+                if (x >= 2 && y >= 1) {
+                    const rgb moved = pixel(before, x - 2, y - 1);
+                    if (!keyed || moved != rgb(0)) want = moved;
+                }
+                ASSERT_EQ(pixel(c, x, y), want) << "at (" << x << ", " << y << ")" << (keyed ? " keyed" : "");
+            }
+    }
+}
