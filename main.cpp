@@ -108,9 +108,10 @@ private:
     bool stopped_ = false;
 };
 
-// The whole content of a file, read once. A regular file is mapped into
-// memory, which costs no copy; anything else (a pipe, say) is read into a
-// buffer. A directory, or a file that cannot be opened or read, fails.
+// The whole content of a regular file, read once: mapped into memory, which
+// costs no copy, or read into a buffer where mapping fails. Anything but a
+// regular file fails as unreadable: a directory cannot be read, and a FIFO
+// or a device could keep the program waiting or reading for ever.
 class file_text {
 public:
     file_text() = default;
@@ -123,7 +124,8 @@ public:
 
     bool load(const char* name)
     {
-        const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        // Non-blocking, so that opening a FIFO does not wait for a writer.
+        const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) return false;
         const bool ok = load_fd(fd);
         ::close(fd);
@@ -136,8 +138,8 @@ private:
     bool load_fd(int fd)
     {
         struct stat st;
-        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-        if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        if (st.st_size > 0) {
             void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
                              MAP_PRIVATE | MAP_POPULATE, fd, 0);
             if (p != MAP_FAILED) {

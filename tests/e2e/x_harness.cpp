@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -164,9 +165,19 @@ xserver::~xserver()
 
 app::app(xserver& x, const std::string& map_text, const std::string& binary,
          const std::vector<std::string>& args, bool write_map)
+    : app(
+          x,
+          [&](temp_dir& d) {
+              if (write_map) d.write("terkep.txt", map_text);
+          },
+          binary, args)
+{}
+
+app::app(xserver& x, const std::function<void(temp_dir&)>& prepare, const std::string& binary,
+         const std::vector<std::string>& args)
     : x_(x)
 {
-    if (write_map) dir_.write("terkep.txt", map_text);
+    prepare(dir_);
     std::vector<std::string> argv{binary};
     argv.insert(argv.end(), args.begin(), args.end());
     proc_ = std::make_unique<child>(argv, dir_.path(),
@@ -240,18 +251,28 @@ std::string app::title() const
 
 image app::snapshot() const
 {
+    // Only the part of the window that lies on the screen can be read back;
+    // the rest of the picture stays 0.
     image img;
     XWindowAttributes a;
-    if (!win_ || !XGetWindowAttributes(x_.dpy(), win_, &a)) return img;
-    XImage* xi = XGetImage(x_.dpy(), win_, 0, 0, static_cast<unsigned>(a.width),
-                           static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-    if (!xi) return img;
+    Display* d = x_.dpy();
+    if (!win_ || !XGetWindowAttributes(d, win_, &a)) return img;
     img.w = a.width;
     img.h = a.height;
-    img.px.resize(static_cast<std::size_t>(img.w) * img.h);
-    for (int y = 0; y < img.h; ++y)
-        for (int x = 0; x < img.w; ++x)
-            img.at(x, y) = static_cast<std::uint32_t>(XGetPixel(xi, x, y)) & 0xffffffu;
+    img.px.assign(static_cast<std::size_t>(img.w) * img.h, 0);
+    int rx = 0, ry = 0;
+    Window child_win;
+    XTranslateCoordinates(d, win_, DefaultRootWindow(d), 0, 0, &rx, &ry, &child_win);
+    const int x0 = std::max(0, -rx), y0 = std::max(0, -ry);
+    const int x1 = std::min(a.width, DisplayWidth(d, DefaultScreen(d)) - rx);
+    const int y1 = std::min(a.height, DisplayHeight(d, DefaultScreen(d)) - ry);
+    if (x1 <= x0 || y1 <= y0) return img;
+    XImage* xi = XGetImage(d, win_, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0),
+                           AllPlanes, ZPixmap);
+    if (!xi) return img;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            img.at(x, y) = static_cast<std::uint32_t>(XGetPixel(xi, x - x0, y - y0)) & 0xffffffu;
     XDestroyImage(xi);
     return img;
 }
@@ -260,12 +281,16 @@ bool app::wait_for(const std::function<bool(const image&)>& pred, double timeout
 {
     const auto end = deadline(timeout_s);
     for (;;) {
+        const auto start = clock_type::now();
         image img = snapshot();
         const bool ok = pred(img);
         if (last) *last = std::move(img);
         if (ok) return true;
         if (clock_type::now() >= end) return false;
-        pause_briefly();
+        // Reading a large window back keeps the X server busy; leave it at
+        // least twice that long for the program's own drawing.
+        std::this_thread::sleep_for(
+            std::max<clock_type::duration>(std::chrono::milliseconds(10), 2 * (clock_type::now() - start)));
     }
 }
 
@@ -313,6 +338,9 @@ void app::click(int x, int y, int number)
 void app::key(const char* keysym_name, bool down)
 {
     Display* d = x_.dpy();
+    // Keys go to the focus window; SDL may still be setting its window up
+    // when the harness first gave it the focus.
+    XSetInputFocus(d, win_, RevertToParent, CurrentTime);
     const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym_name));
     XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
     sync();

@@ -55,6 +55,9 @@ public:
     // With write_map false the directory has no terkep.txt.
     app(xserver& x, const std::string& map_text, const std::string& binary = DRONE_REACH,
         const std::vector<std::string>& args = {}, bool write_map = true);
+    // prepare fills the directory before the program starts.
+    app(xserver& x, const std::function<void(temp_dir&)>& prepare, const std::string& binary = DRONE_REACH,
+        const std::vector<std::string>& args = {});
     ~app();
 
     // Waits until the program's window is mapped; its id, or 0 on timeout.

@@ -1,0 +1,260 @@
+// Robustness of the real program: bad map files, no display, a long soak of
+// random real input, and a run under valgrind's memcheck.
+#include "maps.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+
+using namespace pixo_test;
+
+namespace {
+
+// What a run may end as: its message and a non-zero status, or a window
+// (which Escape then closes with status 0).
+struct bad_map_case {
+    const char* name;
+    std::function<void(temp_dir&)> make; // writes terkep.txt (or something by that name)
+    std::string out, err;                // the message, when the run must end without a window
+    bool window_or_message = false;      // either outcome is sound (a map too large for this machine)
+};
+void PrintTo(const bad_map_case& c, std::ostream* os) { *os << c.name; }
+
+auto text(const std::string& s)
+{
+    return [s](temp_dir& d) { d.write("terkep.txt", s); };
+}
+
+std::string size_error(const std::string& w, const std::string& h)
+{
+    return "terkep.txt: unsupported map size " + w + " x " + h + " (width and height must be 1 to 16383)\n";
+}
+
+long resident_kb(long pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+} // namespace
+
+class BadMapFile : public ::testing::TestWithParam<bad_map_case> {};
+
+TEST_P(BadMapFile, EndsWithItsMessageOrShowsAWindow)
+{
+    const bad_map_case& t = GetParam();
+    xserver x;
+    app run(x, t.make);
+    const unsigned long win = run.wait_window(120);
+    if (win) {
+        ASSERT_TRUE((t.out.empty() && t.err.empty()) || t.window_or_message)
+            << "a window, where a message was due";
+        // Every map colour has some green or blue: wait for the map.
+        ASSERT_TRUE(run.wait_for(
+            [](const image& img) {
+                for (const std::uint32_t p : img.px)
+                    if (p != 0) return true;
+                return false;
+            },
+            60));
+        run.tap("Escape");
+        ASSERT_TRUE(run.process().wait(60)) << "still running after Escape";
+        ASSERT_TRUE(run.process().result().exited) << "signal " << run.process().result().signal;
+        EXPECT_EQ(run.process().result().status, 0);
+        return;
+    }
+    ASSERT_TRUE(run.process().wait(120)) << "neither a window nor an end";
+    const run_result& r = run.process().result();
+    ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
+    EXPECT_NE(r.status, 0);
+    if (!t.window_or_message) {
+        EXPECT_EQ(r.out, t.out);
+        EXPECT_EQ(r.err, t.err);
+    } else {
+        EXPECT_FALSE(r.out.empty() && r.err.empty()) << "ended without a message";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadMapFile,
+    ::testing::Values(
+        bad_map_case{"binary_junk", text(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)), "",
+                     size_error("0", "400")},
+        bad_map_case{"nul_byte", text(std::string("\0", 1)), "", size_error("0", "400")},
+        bad_map_case{"nul_inside", text(std::string("4 4 1 2\0 3", 10)), "", ""},
+        bad_map_case{"huge_sizes", text("99999999999 99999999999"), "", size_error("2147483647", "400")},
+        bad_map_case{"negative_sizes", text("-400 -400"), "", size_error("-400", "-400")},
+        bad_map_case{"zero_sizes", text("0 0"), "", size_error("0", "0")},
+        bad_map_case{"width_16384", text("16384 100"), "", size_error("16384", "100")},
+        bad_map_case{"product_beyond_32_bits", text("65536 65537"), "", size_error("65536", "65537")},
+        bad_map_case{"widest_allowed", text("16383 2"), "", ""},
+        bad_map_case{"truncated", text("400 400 -20 5 21 3"), "", ""},
+        bad_map_case{"directory", [](temp_dir& d) { mkdir(d.file("terkep.txt").c_str(), 0755); },
+                     "The file cannot be read\n", ""},
+        bad_map_case{"fifo", [](temp_dir& d) { mkfifo(d.file("terkep.txt").c_str(), 0644); },
+                     "The file cannot be read\n", ""},
+        bad_map_case{"long_line_200mb",
+                     [](temp_dir& d) {
+                         std::ofstream out(d.file("terkep.txt"), std::ios::binary);
+                         out << "400 400 ";
+                         const std::string chunk = [] {
+                             std::string s;
+                             for (int i = 0; i < 1 << 19; ++i)
+                                 s += "-7 ";
+                             return s;
+                         }();
+                         for (std::size_t written = 0; written < 200u << 20; written += chunk.size())
+                             out << chunk;
+                     },
+                     "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NoDisplay, EndsWithStatusOneAtOnce)
+{
+    temp_dir dir;
+    dir.write("terkep.txt", "3 2 1 2 3 4 5 6");
+    for (const std::string display : {"", ":253"}) {
+        const run_result r =
+            run({DRONE_REACH}, dir.path(), {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", display}}, 20);
+        ASSERT_TRUE(r.exited) << "DISPLAY='" << display << "': signal " << r.signal
+                              << (r.timed_out ? ", timed out" : "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(Soak, ThousandsOfRandomRealEvents)
+{
+    xserver x(1920, 1080);
+    depth_map m(1920, 1080, 0);
+    std::mt19937 rng(4242);
+    // Broad bands of every kind of cell, so that clicks launch, refuse and
+    // paint a varied amount.
+    const int depths[] = {-40, -12, -9, 0, 4, 12, 20, 25, 60};
+    for (int x0 = 0; x0 < 1920; x0 += 40)
+        for (int y0 = 0; y0 < 1080; y0 += 30) {
+            const int d = depths[rng() % std::size(depths)];
+            for (int xx = x0; xx < x0 + 40; ++xx)
+                for (int yy = y0; yy < y0 + 30; ++yy)
+                    m.at(xx, yy) = d;
+        }
+    app prog(x, m.text());
+    ASSERT_NE(prog.wait_window(60), 0u) << prog.process().err();
+    image shown;
+    ASSERT_TRUE(prog.wait_for(render(m), 60, &shown)) << first_difference(shown, render(m));
+
+    // A launch at a deep cell that no random click hits exactly: its picture
+    // differs from any other press's, so seeing it means that every event
+    // before it has been handled.
+    int deep_x = -1, deep_y = -1;
+    for (int xx = 5; xx < 1920 && deep_x < 0; xx += 40)
+        for (int yy = 7; yy < 1080 && deep_x < 0; yy += 30)
+            if (m.at(xx, yy) < -9) deep_x = xx, deep_y = yy;
+    ASSERT_GE(deep_x, 0);
+    const char* keys[] = {"a",  "z",     "Shift_L", "Control_R", "F5",
+                          "Up", "space", "Return",  "BackSpace", "Tab"};
+    int last_x = -1, last_y = -1;
+    auto random_events = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int cx = static_cast<int>(rng() % 1920), cy = static_cast<int>(rng() % 1080);
+            switch (rng() % 6) {
+            case 0:
+                if (cx == deep_x && cy == deep_y) break;
+                prog.click(cx, cy);
+                last_x = cx;
+                last_y = cy;
+                break;
+            case 1:
+                prog.move(cx, cy);
+                break;
+            case 2:
+                prog.tap(keys[rng() % std::size(keys)]);
+                break;
+            case 3:
+                prog.click(cx, cy, 4 + static_cast<int>(rng() % 2));
+                break; // the wheel
+            case 4:
+                prog.click(cx, cy, 2 + static_cast<int>(rng() % 2));
+                break; // middle, right
+            default:
+                prog.move(cx, cy);
+                break;
+            }
+        }
+    };
+    auto settle_on_last_click = [&] {
+        prog.click(deep_x, deep_y);
+        const image want = after_launch(m, deep_x, deep_y);
+        ASSERT_TRUE(prog.wait_for(want, 120, &shown)) << first_difference(shown, want);
+    };
+
+    // SDL 1.2 queues at most 127 events and drops the rest, and the harness
+    // sends far faster than anyone types: the events go in batches, each
+    // ended by the known launch, whose picture shows the batch was handled.
+    auto batches = [&](int count) {
+        for (int done = 0; done < count; done += 30) {
+            random_events(30);
+            ASSERT_NO_FATAL_FAILURE(settle_on_last_click());
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(batches(1000));
+    const long pid = prog.window_pid();
+    const long early = resident_kb(pid);
+    ASSERT_NO_FATAL_FAILURE(batches(2490));
+    last_x = -1;
+    while (last_x < 0)
+        random_events(1); // ends on a click
+    const image want = m.at(last_x, last_y) < -9 ? after_launch(m, last_x, last_y) : after_refusal(m);
+    ASSERT_TRUE(prog.wait_for(want, 120, &shown))
+        << "after the last click at (" << last_x << ", " << last_y << "): " << first_difference(shown, want);
+    ASSERT_NO_FATAL_FAILURE(settle_on_last_click());
+    const long late = resident_kb(pid);
+    EXPECT_LE(late - early, 4096) << "resident memory grew from " << early << " kB to " << late << " kB";
+
+    prog.tap("Escape");
+    ASSERT_TRUE(prog.process().wait(60));
+    ASSERT_TRUE(prog.process().result().exited);
+    EXPECT_EQ(prog.process().result().status, 0);
+}
+
+// The program under valgrind's memcheck, with a few presses: no invalid read
+// or write and no definitely lost block, besides what the committed
+// suppressions attribute to the system's libraries.
+TEST(Memcheck, NoInvalidAccessAndNothingLost)
+{
+#ifdef PIXO_SANITIZED_BUILD
+    GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
+#endif
+    if (access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "valgrind is not installed";
+    xserver x;
+    depth_map m(120, 90, 8);
+    for (int xx = 0; xx < 120; ++xx)
+        for (int yy = 0; yy < 90; ++yy)
+            m.at(xx, yy) = (xx / 10 + yy / 10) % 3 == 0 ? -15 : ((xx * 7 + yy) % 5 == 0 ? 30 : 8);
+    app prog(x, m.text(), "/usr/bin/valgrind",
+             {"--error-exitcode=99", "--leak-check=full", "--show-leak-kinds=definite",
+              "--errors-for-leak-kinds=definite", "--suppressions=" PIXO_VALGRIND_SUPP,
+              "--log-file=valgrind.log", DRONE_REACH});
+    ASSERT_NE(prog.wait_window(120), 0u) << prog.process().err();
+    image shown;
+    ASSERT_TRUE(prog.wait_for(render(m), 120, &shown)) << first_difference(shown, render(m));
+    for (const auto& [cx, cy] : {std::pair{5, 5}, std::pair{15, 5}, std::pair{119, 89}, std::pair{0, 0}}) {
+        const image want = m.at(cx, cy) < -9 ? after_launch(m, cx, cy) : after_refusal(m);
+        prog.click(cx, cy);
+        ASSERT_TRUE(prog.wait_for(want, 120, &shown))
+            << "(" << cx << ", " << cy << "): " << first_difference(shown, want);
+    }
+    prog.tap("Escape");
+    ASSERT_TRUE(prog.process().wait(120));
+    const std::string log = read_file(prog.dir().file("valgrind.log"));
+    EXPECT_TRUE(prog.process().result().exited);
+    EXPECT_EQ(prog.process().result().status, 0) << log;
+    EXPECT_NE(log.find("Memcheck"), std::string::npos) << "no valgrind report: " << log;
+    EXPECT_NE(log.find("ERROR SUMMARY: 0 errors"), std::string::npos) << log;
+    if (std::getenv("PIXO_SHOW_VALGRIND")) std::fprintf(stderr, "%s", log.c_str());
+}
