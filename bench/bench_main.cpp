@@ -65,8 +65,22 @@ loaded_map& get_map(int w, int h, const char* style)
     return it->second;
 }
 
-// Loading a large map: the program's loader against std::ifstream >> int
-// into a grid of the same shape.
+// The reference reader: std::ifstream >> int into a grid of the loader's
+// shape.
+vector<vector<int>> read_with_stream(int& w, int& h)
+{
+    std::ifstream in("terkep.txt");
+    w = 400;
+    h = 400;
+    in >> w >> h;
+    vector<vector<int>> grid(static_cast<std::size_t>(w), vector<int>(static_cast<std::size_t>(h), 0));
+    for (auto& column : grid)
+        for (int& cell : column)
+            in >> cell;
+    return grid;
+}
+
+// Loading a large map: the program's loader against the reference reader.
 void load_program(benchmark::State& state)
 {
     const std::string dir = map_dir(3840, 2160, "lake");
@@ -74,13 +88,8 @@ void load_program(benchmark::State& state)
     {
         // The two must read the same grid.
         Map m;
-        std::ifstream in("terkep.txt");
-        int w = 400, h = 400;
-        in >> w >> h;
-        vector<vector<int>> grid(static_cast<std::size_t>(w), vector<int>(static_cast<std::size_t>(h), 0));
-        for (auto& column : grid)
-            for (int& cell : column)
-                in >> cell;
+        int w, h;
+        const vector<vector<int>> grid = read_with_stream(w, h);
         if (m.points() != grid || XX != w || YY != h) state.SkipWithError("the grids differ");
     }
     for (auto _ : state) {
@@ -94,13 +103,8 @@ void load_ifstream(benchmark::State& state)
     const std::string dir = map_dir(3840, 2160, "lake");
     if (chdir(dir.c_str()) != 0) std::abort();
     for (auto _ : state) {
-        std::ifstream in("terkep.txt");
-        int w = 400, h = 400;
-        in >> w >> h;
-        vector<vector<int>> grid(static_cast<std::size_t>(w), vector<int>(static_cast<std::size_t>(h), 0));
-        for (auto& column : grid)
-            for (int& cell : column)
-                in >> cell;
+        int w, h;
+        const vector<vector<int>> grid = read_with_stream(w, h);
         benchmark::DoNotOptimize(grid.data());
     }
 }
