@@ -4,6 +4,7 @@
 // non-zero when one is missed.
 // Usage: pixo_measure BUILD_DIR
 #include "maps.h"
+#include "x_harness.h"
 
 #include <chrono>
 #include <cstdio>
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
     }
     // A few presses: launches in the middle and a refusal on the shore.
     for (const auto& [cx, cy] : {std::pair{1920, 1080}, std::pair{1900, 1000}, std::pair{5, 5}}) {
-        const image want = m.at(cx, cy) < -9 ? after_launch(m, cx, cy) : after_refusal(m);
+        const image want = after_press(m, cx, cy);
         prog.click(cx, cy);
         if (!prog.wait_for(want, 60, &shown)) {
             std::fprintf(stderr, "pixo_measure: press (%d, %d): %s\n", cx, cy,

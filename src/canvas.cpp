@@ -24,6 +24,25 @@ SDL_Surface* make_surface(unsigned w, unsigned h)
                                 0, 0, 0, 0);
 }
 
+// A new surface with the pixels of src, or none when it cannot be made. A
+// colour key on src would leave its black pixels out; the new surface is
+// black already, so the copy is exact anyway.
+SDL_Surface* copy_surface(SDL_Surface* src)
+{
+    SDL_Surface* out = make_surface(static_cast<unsigned>(src->w), static_cast<unsigned>(src->h));
+    if (out) SDL_UpperBlit(src, nullptr, out, nullptr);
+    return out;
+}
+
+// Black is src's colour key while transparent is set; otherwise src has none.
+void apply_black_key(SDL_Surface* src, bool transparent)
+{
+    if (transparent)
+        SDL_SetColorKey(src, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(src->format, 0, 0, 0));
+    else if (src->flags & SDL_SRCCOLORKEY)
+        SDL_SetColorKey(src, 0, 0);
+}
+
 } // namespace
 
 canvas::canvas() = default;
@@ -86,14 +105,7 @@ void canvas::copy_from(const canvas& c)
     black_transparent = c.black_transparent;
     font_smooth = c.font_smooth;
     font_size = c.font_size;
-    if (c.surface) {
-        surface = make_surface(static_cast<unsigned>(c.surface->w), static_cast<unsigned>(c.surface->h));
-        if (surface) {
-            // A colour key on the source would leave its black pixels out;
-            // the new surface is black already, so the copy is exact anyway.
-            SDL_UpperBlit(c.surface, nullptr, surface, nullptr);
-        }
-    }
+    if (c.surface) surface = copy_surface(c.surface);
     if (c.font) {
         const int size = c.font_size < 0 ? 16 : c.font_size;
         font = TTF_OpenFont(c.font_path.c_str(), size);
@@ -215,29 +227,24 @@ void canvas::draw_box(int dx, int dy)
 void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3)
 {
     if (!surface || !c.surface) return;
-    SDL_Surface* src = c.surface;
+    apply_black_key(c.surface, c.black_transparent);
 
-    if (c.black_transparent) {
-        SDL_SetColorKey(src, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(src->format, 0, 0, 0));
-    } else if (src->flags & SDL_SRCCOLORKEY) {
-        SDL_SetColorKey(src, 0, 0);
-    }
-
-    // A canvas stamped onto itself is copied from a snapshot of itself: SDL
-    // cannot blit a surface onto itself (with a colour key it even writes
+    // A canvas stamped onto itself is copied from a snapshot of its pixels:
+    // SDL cannot blit a surface onto itself (with a colour key it even writes
     // through the pixels it has just encoded away), and overlapping regions
     // would copy what was already overwritten.
-    canvas snapshot;
+    SDL_Surface* src = c.surface;
+    SDL_Surface* snapshot = nullptr;
     if (src == surface) {
-        snapshot.copy_from(c);
-        if (!snapshot.surface) return;
-        src = snapshot.surface;
-        if (c.black_transparent)
-            SDL_SetColorKey(src, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(src->format, 0, 0, 0));
+        snapshot = copy_surface(src);
+        if (!snapshot) return;
+        apply_black_key(snapshot, c.black_transparent);
+        src = snapshot;
     }
 
     blit_clipped(src, x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, x2 == -1 ? src->w : x2, y2 == -1 ? src->h : y2,
                  surface, x3, y3);
+    if (snapshot) SDL_FreeSurface(snapshot);
 }
 
 void blit_clipped(SDL_Surface* src, long long sx, long long sy, long long w, long long h, SDL_Surface* dst,

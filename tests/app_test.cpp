@@ -8,6 +8,7 @@
 #include "../main.cpp"
 #undef main
 
+#include "maps.h"
 #include "process.h"
 #include "test_util.h"
 
@@ -110,26 +111,22 @@ TEST_F(AppLoop, QuitEndsWithStatusZero)
     EXPECT_EQ(pixel(gout, 2, 2), rgb(0, 115, 255));
 }
 
-// The reach on random maps against a plain breadth-first search written
-// from the rules: the cells painted black on the window are exactly the
-// cells of depth 1 to 20 connected to the launch cell through edge-adjacent
-// cells of depth 20 or less inside the disc of squared radius below 2500.
+// The reach on random maps against the plain breadth-first search written
+// from the rules for the end-to-end tests (e2e/maps.cpp): the cells painted black on the window are exactly
+// the cells of depth 1 to 20 connected to the launch cell through edge-adjacent cells of depth 20 or less
+// inside the disc of squared radius below 2500.
 TEST_F(AppLoop, ReachMatchesABreadthFirstSearchOnRandomMaps)
 {
     std::mt19937 rng(99);
     const int depths[] = {-12, -10, -9, 0, 1, 7, 20, 21, 30};
     for (int round = 0; round < 120; ++round) {
         const int w = 1 + static_cast<int>(rng() % 130), h = 1 + static_cast<int>(rng() % 130);
-        std::vector<std::vector<int>> d(w, std::vector<int>(h));
+        depth_map d(w, h, 0);
         const int bias = static_cast<int>(rng() % 5); // from open water to mostly land
-        for (auto& column : d)
+        for (auto& column : d.d)
             for (int& cell : column)
                 cell = depths[std::min<int>(std::size(depths) - 1, rng() % 7 + bias)];
-        std::string text = std::to_string(w) + " " + std::to_string(h);
-        for (const auto& column : d)
-            for (const int cell : column)
-                text += " " + std::to_string(cell);
-        dir.write("terkep.txt", text);
+        dir.write("terkep.txt", d.text());
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
         Map m;
         ASSERT_TRUE(gout.open(static_cast<unsigned>(w), static_cast<unsigned>(h), false));
@@ -137,27 +134,9 @@ TEST_F(AppLoop, ReachMatchesABreadthFirstSearchOnRandomMaps)
             const int x0 = static_cast<int>(rng() % w), y0 = static_cast<int>(rng() % h);
             gout << move_to(0, 0) << color(1, 1, 1) << box(w, h);
             m.inreach(x0, y0);
-
             std::set<point> want;
-            std::vector<std::vector<char>> seen(w, std::vector<char>(h, 0));
-            std::vector<point> queue;
-            auto inside = [&](int x, int y) {
-                return x >= 0 && y >= 0 && x < w && y < h && (x - x0) * (x - x0) + (y - y0) * (y - y0) < 2500;
-            };
-            if (d[x0][y0] <= 20) {
-                seen[x0][y0] = 1;
-                queue.push_back({x0, y0});
-            }
-            for (std::size_t i = 0; i < queue.size(); ++i) {
-                const point p = queue[i];
-                if (d[p.x][p.y] >= 1) want.insert(p);
-                for (const point n :
-                     {point{p.x + 1, p.y}, point{p.x - 1, p.y}, point{p.x, p.y + 1}, point{p.x, p.y - 1}})
-                    if (inside(n.x, n.y) && !seen[n.x][n.y] && d[n.x][n.y] <= 20) {
-                        seen[n.x][n.y] = 1;
-                        queue.push_back(n);
-                    }
-            }
+            for (const auto& [x, y] : reach(d, x0, y0))
+                want.insert({x, y});
             std::set<point> got;
             for (int x = 0; x < w; ++x)
                 for (int y = 0; y < h; ++y)

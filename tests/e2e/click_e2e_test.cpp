@@ -2,6 +2,7 @@
 // the window's pixels compared with pictures computed in the test from the
 // rules (a plain breadth-first search, not the program's code).
 #include "maps.h"
+#include "x_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +218,7 @@ TEST_F(ClickE2E, RandomMapsMatchTheReference)
         image previous = render(m);
         for (int c = 0; c < 6; ++c) {
             const int cx = static_cast<int>(rng() % w), cy = static_cast<int>(rng() % h);
-            const image want = m.at(cx, cy) < -9 ? after_launch(m, cx, cy) : after_refusal(m);
+            const image want = after_press(m, cx, cy);
             if (want == previous) continue; // nothing would show that the press was handled
             ASSERT_NO_FATAL_FAILURE(click_expect(cx, cy, want)) << "map " << w << "x" << h;
             previous = want;

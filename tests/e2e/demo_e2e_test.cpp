@@ -1,6 +1,7 @@
 // Smoke test of the layer's demo under a real X server: typed keys, a drag,
 // timer ticks, saving and the caption.
 #include "maps.h"
+#include "x_harness.h"
 
 #include <gtest/gtest.h>
 

@@ -94,4 +94,9 @@ image after_refusal(const depth_map& m)
     return img;
 }
 
+image after_press(const depth_map& m, int x, int y)
+{
+    return m.at(x, y) < -9 ? after_launch(m, x, y) : after_refusal(m);
+}
+
 } // namespace pixo_test

@@ -3,7 +3,7 @@
 #ifndef PIXO_TEST_MAPS_H
 #define PIXO_TEST_MAPS_H
 
-#include "x_harness.h"
+#include "image.h"
 
 #include <cstdint>
 #include <string>
@@ -31,6 +31,9 @@ image render(const depth_map& m);
 // 1 to 20 that a breadth-first search from (x, y) over cells of depth 20 or
 // less inside the disc of squared radius below 2500 reaches, painted black.
 image after_launch(const depth_map& m, int x, int y);
+// The picture after a left press at (x, y): a launch below depth -9, the
+// refusal message otherwise.
+image after_press(const depth_map& m, int x, int y);
 // The cells a launch at (x, y) paints black.
 std::vector<std::pair<int, int>> reach(const depth_map& m, int x, int y);
 // The picture after a refused press: the message "A valasztott pont nem eleg

@@ -1,6 +1,7 @@
 // Robustness of the real program: bad map files, no display, a long soak of
 // random real input, and a run under valgrind's memcheck.
 #include "maps.h"
+#include "x_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,7 @@ TEST(Soak, ThousandsOfRandomRealEvents)
     last_x = -1;
     while (last_x < 0)
         random_events(1); // ends on a click
-    const image want = m.at(last_x, last_y) < -9 ? after_launch(m, last_x, last_y) : after_refusal(m);
+    const image want = after_press(m, last_x, last_y);
     ASSERT_TRUE(prog.wait_for(want, 120, &shown))
         << "after the last click at (" << last_x << ", " << last_y << "): " << first_difference(shown, want);
     ASSERT_NO_FATAL_FAILURE(settle_on_last_click());
@@ -244,7 +245,7 @@ TEST(Memcheck, NoInvalidAccessAndNothingLost)
     image shown;
     ASSERT_TRUE(prog.wait_for(render(m), 120, &shown)) << first_difference(shown, render(m));
     for (const auto& [cx, cy] : {std::pair{5, 5}, std::pair{15, 5}, std::pair{119, 89}, std::pair{0, 0}}) {
-        const image want = m.at(cx, cy) < -9 ? after_launch(m, cx, cy) : after_refusal(m);
+        const image want = after_press(m, cx, cy);
         prog.click(cx, cy);
         ASSERT_TRUE(prog.wait_for(want, 120, &shown))
             << "(" << cx << ", " << cy << "): " << first_difference(shown, want);

@@ -2,6 +2,7 @@
 // on the lake example map under a private Xvfb, clicked with real X input.
 // Usage: drone-screenshots MAP_FILE OUT_DIR
 #include "maps.h"
+#include "x_harness.h"
 
 #include <cstdio>
 #include <fstream>
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
          {shot{"map.png", -1, -1}, shot{"launch.png", 345, 260}, shot{"refused.png", 200, 200}}) {
         image want = render(m);
         if (s.cx >= 0) {
-            want = m.at(s.cx, s.cy) < -9 ? after_launch(m, s.cx, s.cy) : after_refusal(m);
+            want = after_press(m, s.cx, s.cy);
             prog.click(s.cx, s.cy);
         }
         if (!prog.wait_for(want, 20, &shown)) {

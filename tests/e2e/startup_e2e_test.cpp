@@ -1,5 +1,6 @@
 // The program's start-up and event loop, end to end under a real X server.
 #include "maps.h"
+#include "x_harness.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #ifndef PIXO_X_HARNESS_H
 #define PIXO_X_HARNESS_H
 
+#include "image.h"
 #include "process.h"
 
 #include <cstdint>
@@ -16,21 +17,6 @@
 typedef struct _XDisplay Display;
 
 namespace pixo_test {
-
-// A picture: w by h words 0x00RRGGBB, row by row.
-struct image {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> px;
-    std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
-    std::uint32_t& at(int x, int y) { return px[static_cast<std::size_t>(y) * w + x]; }
-    bool operator==(const image& o) const { return w == o.w && h == o.h && px == o.px; }
-};
-
-// Describes the first pixel where two pictures differ ("" when equal).
-std::string first_difference(const image& got, const image& want);
-// Writes a picture as a binary PPM file (for failures) or PNG (for docs).
-void save_ppm(const image& img, const std::string& path);
-void save_png(const image& img, const std::string& path);
 
 // A private X server (Xvfb, 24 bits deep) on a display number it picks
 // itself; killed on destruction.
