@@ -45,10 +45,18 @@ SDL_Event button(bool down, int number, int x, int y)
 // inspection.
 struct AppLoop : ::testing::Test {
     temp_dir dir;
+    // A test that ends the loop early leaves its later events queued; each
+    // test starts from an empty queue.
+    AppLoop()
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+    }
     int run(const std::string& map_text)
     {
         dir.write("terkep.txt", map_text);
-        if (chdir(dir.path().c_str()) != 0) return -1;
+        const working_dir cd(dir.path());
         return drone_reach_main();
     }
 };
@@ -127,7 +135,7 @@ TEST_F(AppLoop, ReachMatchesABreadthFirstSearchOnRandomMaps)
             for (int& cell : column)
                 cell = depths[std::min<int>(std::size(depths) - 1, rng() % 7 + bias)];
         dir.write("terkep.txt", d.text());
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        const working_dir cd(dir.path());
         Map m;
         ASSERT_TRUE(gout.open(static_cast<unsigned>(w), static_cast<unsigned>(h), false));
         for (int launch = 0; launch < 5; ++launch) {

@@ -77,7 +77,20 @@ void PrintTo(const key_case& c, std::ostream* os) { *os << c.name; }
 
 } // namespace
 
-class InputKeys : public ::testing::TestWithParam<key_case> {};
+// Each test reads only its own events: whatever earlier tests left queued
+// (window changes, events after an early stop) is dropped first.
+struct empty_queue {
+    empty_queue()
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+    }
+};
+class InputKeys : public ::testing::TestWithParam<key_case>, empty_queue {};
+class InputMouse : public ::testing::Test, empty_queue {};
+class InputUser : public ::testing::Test, empty_queue {};
+class InputTimer : public ::testing::Test, empty_queue {};
 
 TEST_P(InputKeys, TranslateToTheLayersCode)
 {
@@ -111,14 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
         key_case{"s_caron", true, SDLK_s, 0x160, 0x8A}, key_case{"bare_symbol", true, SDLK_KP5, 0, SDLK_KP5}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(InputKeys, KeyWithNoSymbolAndNoCharacterIsSkipped)
+TEST_F(InputKeys, KeyWithNoSymbolAndNoCharacterIsSkipped)
 {
     push_key(true, 0, 0);
     push_key(true, SDLK_b, 'b');
     EXPECT_EQ(next(), key_rec('b'));
 }
 
-TEST(InputMouse, MotionButtonsAndWheel)
+TEST_F(InputMouse, MotionButtonsAndWheel)
 {
     SDL_Event m{};
     m.type = SDL_MOUSEMOTION;
@@ -144,7 +157,7 @@ TEST(InputMouse, MotionButtonsAndWheel)
     EXPECT_EQ(next(), mouse_rec(1, 2, -7));
 }
 
-TEST(InputUser, TypeTwentyFourIsATickAndLaterUserTypesAreSkipped)
+TEST_F(InputUser, TypeTwentyFourIsATickAndLaterUserTypesAreSkipped)
 {
     for (int type = SDL_USEREVENT + 1; type < SDL_NUMEVENTS; ++type)
         push_user(type, 99);
@@ -152,7 +165,7 @@ TEST(InputUser, TypeTwentyFourIsATickAndLaterUserTypesAreSkipped)
     EXPECT_EQ(next(), (record{0, 0, 0, 0, 4242, evt_timer}));
 }
 
-TEST(InputUser, OtherSdlEventsAreSkipped)
+TEST_F(InputUser, OtherSdlEventsAreSkipped)
 {
     SDL_Event e{};
     e.type = SDL_ACTIVEEVENT;
@@ -186,7 +199,7 @@ TEST(InputQuitDeathTest, QuitEndsTheStreamForGood)
     EXPECT_EXIT(quit_scenario(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(InputTimer, TicksArriveUntilStopped)
+TEST_F(InputTimer, TicksArriveUntilStopped)
 {
     const Uint32 start = SDL_GetTicks();
     gin.timer(30);

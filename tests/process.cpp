@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -160,9 +161,20 @@ temp_dir::temp_dir()
 
 temp_dir::~temp_dir()
 {
-    const std::string cmd = "rm -rf '" + path_ + "'";
-    if (std::system(cmd.c_str()) != 0) {
-    }
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+working_dir::working_dir(const std::string& path)
+{
+    std::error_code ec;
+    old_ = std::filesystem::current_path(ec).string();
+    if (ec || chdir(path.c_str()) != 0) throw std::runtime_error("cannot change to " + path);
+}
+
+working_dir::~working_dir()
+{
+    if (chdir(old_.c_str()) != 0) std::abort(); // later tests would run in the wrong place
 }
 
 void temp_dir::write(const std::string& name, const std::string& content) const

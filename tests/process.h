@@ -66,6 +66,19 @@ private:
     std::string path_;
 };
 
+// Makes path the working directory until destruction, then returns to the
+// previous one. Throws std::runtime_error when either change fails.
+class working_dir {
+public:
+    explicit working_dir(const std::string& path);
+    ~working_dir();
+    working_dir(const working_dir&) = delete;
+    working_dir& operator=(const working_dir&) = delete;
+
+private:
+    std::string old_;
+};
+
 std::string read_file(const std::string& path);
 
 } // namespace pixo_test
