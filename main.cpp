@@ -9,6 +9,7 @@
 #include "graphics"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +20,6 @@
 #include <cstdint>
 #include <iostream>
 #include <new>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,54 +41,96 @@ constexpr int max_passable_depth = 20; // deeper values block the drone
 constexpr int min_painted_depth = 1;   // reached cells from here to 20 are painted
 constexpr int max_launch_depth = -10;  // launches need at least this deep
 
-// Reads decimal ints from text exactly as `std::istream >> int` reads them in
-// the classic locale, one value per read:
+// Reads decimal ints from a file exactly as `std::istream >> int` reads them
+// in the classic locale, one value per read:
 // - leading whitespace is skipped;
 // - at the end of the text the target is left unchanged and reading stops;
 // - where no number stands (a letter, a point, a lone sign) the target
 //   becomes 0 and reading stops;
 // - a number beyond the 32-bit range gives the nearer limit and stops;
 // - once stopped, every later read leaves its target unchanged.
+// The file is read in chunks into one buffer; a read error ends the text
+// there and is reported by failed(). The descriptor stays the caller's.
 class depth_reader {
 public:
-    depth_reader(const char* begin, const char* end) : p(begin), end(end) {}
+    explicit depth_reader(int fd, std::size_t buffer_size = std::size_t(1) << 16)
+        : buffer(std::max<std::size_t>(buffer_size, 1) + 1), fd(fd)
+    {
+        p = end = buffer.data();
+        *end = '\0';
+    }
+    depth_reader(const depth_reader&) = delete;
+    depth_reader& operator=(const depth_reader&) = delete;
 
     void read(int& v)
     {
         if (stopped_) return;
-        while (p != end && is_space(*p))
-            ++p;
-        if (p == end) {
-            stopped_ = true;
-            return;
+        // Most depths: at most nine digits (no range check needed), ending
+        // inside the buffered chunk. Scans halt at the sentinel.
+        const char* q = p;
+        while (is_space(*q))
+            ++q;
+        const bool negative = *q == '-';
+        q += *q == '-' || *q == '+';
+        if (is_digit(*q)) {
+            std::uint32_t magnitude = static_cast<unsigned>(*q++ - '0');
+            for (int digits = 1; digits < 9 && is_digit(*q); ++digits)
+                magnitude = magnitude * 10 + static_cast<unsigned>(*q++ - '0');
+            if (q != end && !is_digit(*q)) {
+                p = q;
+                v = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
+                return;
+            }
+        }
+        read_any(v);
+    }
+
+    bool stopped() const { return stopped_; }
+    bool failed() const { return failed_; }
+
+private:
+    // The general case: any token, split across chunks anywhere.
+    [[gnu::noinline]] void read_any(int& v)
+    {
+        // The cursor is kept in a local: a member would be written back at
+        // every step, since the text's bytes may alias it. Every scan halts
+        // at the sentinel after the buffered text (a NUL, neither space nor
+        // digit) and refills there.
+        const char* q = p;
+        for (;;) {
+            while (is_space(*q))
+                ++q;
+            if (q != end) break;
+            if (!refill()) {
+                stopped_ = true;
+                return;
+            }
+            q = p;
         }
         bool negative = false;
-        if (*p == '+' || *p == '-') {
-            negative = *p == '-';
-            ++p;
+        if (*q == '+' || *q == '-') {
+            negative = *q == '-';
+            if (++q == end && refill()) q = p;
         }
-        if (p == end || !is_digit(*p)) {
+        if (!is_digit(*q)) {
+            p = q;
             v = 0;
             stopped_ = true;
             return;
         }
-        // Nine digits always fit; most depths take this path.
-        std::uint32_t small = 0;
-        const char* const fast_end = end - p > 9 ? p + 9 : end;
-        while (p != fast_end && is_digit(*p))
-            small = small * 10 + static_cast<unsigned>(*p++ - '0');
-        if (p == end || !is_digit(*p)) {
-            v = negative ? -static_cast<int>(small) : static_cast<int>(small);
-            return;
-        }
-        // Longer numbers: digits past the range are still consumed, as the
-        // stream does.
+        // Digits past the range are still consumed, as the stream does; the
+        // magnitude stops growing once it is out of range.
         constexpr std::uint64_t limit = 2147483648u;
-        std::uint64_t magnitude = small;
-        while (p != end && is_digit(*p)) {
-            if (magnitude <= limit) magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-            ++p;
+        std::uint64_t magnitude = 0;
+        for (;;) {
+            while (is_digit(*q)) {
+                if (magnitude <= limit) magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
+                ++q;
+            }
+            if (q != end || !refill()) break;
+            q = p;
         }
+        p = q;
         if (magnitude > limit || (!negative && magnitude == limit)) {
             v = negative ? INT_MIN : INT_MAX;
             stopped_ = true;
@@ -97,90 +139,125 @@ public:
         v = negative ? static_cast<int>(-static_cast<std::int64_t>(magnitude)) : static_cast<int>(magnitude);
     }
 
-    bool stopped() const { return stopped_; }
-
-private:
     static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-    const char* p;
-    const char* end;
-    bool stopped_ = false;
-};
-
-// The whole content of a regular file, read once: mapped into memory, which
-// costs no copy, or read into a buffer where mapping fails. Anything but a
-// regular file fails as unreadable: a directory cannot be read, and a FIFO
-// or a device could keep the program waiting or reading for ever.
-class file_text {
-public:
-    file_text() = default;
-    file_text(const file_text&) = delete;
-    file_text& operator=(const file_text&) = delete;
-    ~file_text()
+    // Called with everything buffered consumed: replaces the buffer's
+    // content with the next chunk and points p at it. False at the end of
+    // the file or after a read error, with p left at the end.
+    bool refill()
     {
-        if (mapped) ::munmap(mapped, mapped_size);
-    }
-
-    bool load(const char* name)
-    {
-        // Non-blocking, so that opening a FIFO does not wait for a writer.
-        const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return false;
-        const bool ok = load_fd(fd);
-        ::close(fd);
-        return ok;
-    }
-    const char* begin() const { return mapped ? static_cast<const char*>(mapped) : buffer.data(); }
-    const char* end() const { return begin() + (mapped ? mapped_size : buffer.size()); }
-
-private:
-    bool load_fd(int fd)
-    {
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        if (st.st_size > 0) {
-            void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
-                             MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (p != MAP_FAILED) {
-                mapped = p;
-                mapped_size = static_cast<std::size_t>(st.st_size);
+        if (at_end) return false;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size() - 1);
+            if (n > 0) {
+                p = buffer.data();
+                end = buffer.data() + n;
+                *end = '\0';
                 return true;
             }
-        }
-        char buf[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n > 0)
-                buffer.append(buf, static_cast<std::size_t>(n));
-            else if (n == 0)
-                return true;
-            else if (errno != EINTR)
-                return false;
+            if (n < 0 && errno == EINTR) continue;
+            failed_ = n < 0;
+            at_end = true;
+            p = end;
+            return false;
         }
     }
 
-    void* mapped = nullptr;
-    std::size_t mapped_size = 0;
-    std::string buffer;
+    vector<char> buffer; // the chunk, then one sentinel byte
+    const char* p;       // next unread byte
+    char* end;           // end of the chunk; *end is the sentinel
+    int fd;
+    bool at_end = false;
+    bool stopped_ = false;
+    bool failed_ = false;
+};
+
+// An open regular file, closed on destruction. Anything but a regular file
+// fails to open: a directory cannot be read, and a FIFO or a device could
+// keep the program waiting or reading for ever.
+class regular_file {
+public:
+    explicit regular_file(const char* name)
+    {
+        // Non-blocking, so that opening a FIFO does not wait for a writer.
+        fd_ = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st;
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    regular_file(const regular_file&) = delete;
+    regular_file& operator=(const regular_file&) = delete;
+    ~regular_file()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
 };
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
-// Page faults are expensive on some machines; asking the kernel to back the
-// columns' memory in one call is much cheaper than faulting it page by page.
-// Columns allocated one after another usually lie in one stretch; when they
-// do not, or the kernel declines, nothing is lost.
-void prefault(const vector<vector<int>>& grid)
+
+// Gives grid w empty columns with room for h cells each.
+//
+// First-touching memory 4 KiB page by page is slow on some machines (on
+// virtual machines with shadow page tables a fault costs microseconds), and
+// for a large map it took longer than reading the file. So for a large grid,
+// malloc's top pad is raised while the columns are reserved: the first time
+// the heap has to grow, it grows by the whole rest of the grid in one piece.
+// That piece is offered to the kernel for transparent huge pages and backed
+// in one call before the columns are carved out of it. All of this is
+// advice: where the heap does not grow in one piece or the kernel declines,
+// the columns are allocated and faulted in as usual.
+void reserve_grid(vector<vector<int>>& grid, std::size_t w, std::size_t h)
 {
-    if (grid.empty()) return;
-    const auto lo = reinterpret_cast<std::uintptr_t>(grid.front().data());
-    const auto hi = reinterpret_cast<std::uintptr_t>(grid.back().data() + grid.back().capacity());
-    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    if (hi <= lo || hi - lo > grid.size() * (grid.front().capacity() * sizeof(int) + 4 * page)) return;
-    const std::uintptr_t start = lo & ~(page - 1);
-    ::madvise(reinterpret_cast<void*>(start), hi - start, MADV_POPULATE_WRITE);
+    constexpr std::size_t huge_page = std::size_t(2) << 20;
+    constexpr std::size_t chunk_overhead = 32; // malloc's, per column, at most
+    const std::size_t column_span = h * sizeof(int) + chunk_overhead;
+    grid.resize(w);
+
+    std::size_t x = 0;
+    const std::size_t span = w * column_span;
+    if (span >= 4 * huge_page && span <= INT_MAX - 2 * huge_page) {
+        // M_TOP_PAD has no getter; 128 KiB is glibc's default.
+        struct top_pad {
+            explicit top_pad(std::size_t bytes) { ::mallopt(M_TOP_PAD, static_cast<int>(bytes)); }
+            ~top_pad() { ::mallopt(M_TOP_PAD, 128 * 1024); }
+        };
+        const void* const old_top = ::sbrk(0);
+        std::uintptr_t grown_at = 0, new_top = 0;
+        {
+            const top_pad pad(span + 2 * huge_page);
+            for (; x < w && grown_at == 0; ++x) {
+                grid[x].reserve(h);
+                if (::sbrk(0) != old_top) {
+                    grown_at = reinterpret_cast<std::uintptr_t>(grid[x].data());
+                    new_top = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+                }
+            }
+        }
+        // The column that made the heap grow starts the grown piece; the
+        // rest of the grid follows it.
+        const std::size_t rest = (w - x + 1) * column_span;
+        if (grown_at != 0 && grown_at < new_top && rest <= new_top - grown_at) {
+            const std::uintptr_t aligned = (grown_at + huge_page - 1) & ~(huge_page - 1);
+            const std::uintptr_t page = grown_at & ~std::uintptr_t(4095);
+            const std::uintptr_t last = grown_at + rest;
+            if (aligned < last) ::madvise(reinterpret_cast<void*>(aligned), last - aligned, MADV_HUGEPAGE);
+            ::madvise(reinterpret_cast<void*>(page), last - page, MADV_POPULATE_WRITE);
+        }
+    }
+    for (; x < w; ++x)
+        grid[x].reserve(h);
 }
 
 // d + 125 without signed overflow: the two's-complement sum, whose low 8 bits
@@ -197,9 +274,10 @@ public:
 
     // Loads "terkep.txt" from the working directory: width (into XX), height
     // (into YY), then the depths column by column, read as `std::istream >>
-    // int` would read them. Reports a file that cannot be read on standard
-    // output ("The file cannot be read") and an unusable size on standard
-    // error; the grid is then empty and status() says why.
+    // int` would read them. Reports a file that cannot be read, or that
+    // breaks off with a read error, on standard output ("The file cannot be
+    // read") and an unusable size on standard error; the grid is then empty
+    // and status() says why.
     Map();
 
     load_status status() const { return status_; }
@@ -233,22 +311,23 @@ private:
 
 Map::Map()
 {
-    file_text text;
-    try {
-        if (!text.load(map_file)) {
-            std::cout << "The file cannot be read" << std::endl;
-            status_ = load_status::unreadable;
-            return;
-        }
-    } catch (const std::bad_alloc&) {
-        std::cerr << map_file << ": the file is too large to read into memory" << std::endl;
-        status_ = load_status::no_memory;
+    auto unreadable = [this] {
+        mapPoints = vector<vector<int>>();
+        std::cout << "The file cannot be read" << std::endl;
+        status_ = load_status::unreadable;
+    };
+    regular_file file(map_file);
+    if (!file.is_open()) {
+        unreadable();
         return;
     }
-
-    depth_reader in(text.begin(), text.end());
+    depth_reader in(file.fd());
     in.read(XX);
     in.read(YY);
+    if (in.failed()) {
+        unreadable();
+        return;
+    }
     const int max = static_cast<int>(max_side);
     if (XX < 1 || YY < 1 || XX > max || YY > max) {
         std::cerr << map_file << ": unsupported map size " << XX << " x " << YY
@@ -259,10 +338,7 @@ Map::Map()
     try {
         // Column by column, each zeroed just before it is read into, while
         // it is still in the cache. Cells that are never read keep 0.
-        mapPoints.resize(static_cast<std::size_t>(XX));
-        for (vector<int>& column : mapPoints)
-            column.reserve(static_cast<std::size_t>(YY));
-        prefault(mapPoints);
+        reserve_grid(mapPoints, static_cast<std::size_t>(XX), static_cast<std::size_t>(YY));
         for (vector<int>& column : mapPoints) {
             column.assign(static_cast<std::size_t>(YY), 0);
             if (in.stopped()) continue;
@@ -276,6 +352,7 @@ Map::Map()
         status_ = load_status::no_memory;
         return;
     }
+    if (in.failed()) unreadable(); // the file broke off while it was read
 }
 
 void Map::drawMap(canvas& bg)

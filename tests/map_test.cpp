@@ -29,13 +29,10 @@ loaded load(const std::string& text)
 {
     temp_dir dir;
     dir.write("terkep.txt", text);
-    char old[4096];
-    if (!getcwd(old, sizeof old)) throw std::runtime_error("getcwd");
-    if (chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir");
+    const working_dir cd(dir.path());
     XX = 400;
     YY = 400;
     Map m;
-    if (chdir(old) != 0) throw std::runtime_error("chdir back");
     return {XX, YY, m.status(), m.points()};
 }
 
@@ -147,10 +144,23 @@ TEST(MapLoaderDifferential, AgreesWithTheStreamOnGeneratedFiles)
     }
 }
 
+// A file descriptor holding text, closed on destruction.
+class text_fd {
+public:
+    explicit text_fd(const std::string& text) : fd(memfd_create("depths", MFD_CLOEXEC))
+    {
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+            lseek(fd, 0, SEEK_SET) != 0)
+            throw std::runtime_error("memfd");
+    }
+    ~text_fd() { ::close(fd); }
+    const int fd;
+};
+
 TEST(MapLoaderReader, StopsForGoodAfterAFailure)
 {
-    const std::string text = "7 x 8";
-    depth_reader in(text.data(), text.data() + text.size());
+    text_fd file("7 x 8");
+    depth_reader in(file.fd);
     int a = -1, b = -1, c = -1;
     in.read(a);
     in.read(b);
@@ -159,6 +169,53 @@ TEST(MapLoaderReader, StopsForGoodAfterAFailure)
     EXPECT_EQ(b, 0);
     EXPECT_EQ(c, -1);
     EXPECT_TRUE(in.stopped());
+    EXPECT_FALSE(in.failed());
+}
+
+// The file is read in chunks: values, signs, whitespace runs and overlong
+// numbers split at every possible place must read as the stream reads them.
+TEST(MapLoaderReader, ChunkBoundariesChangeNothing)
+{
+    const std::string texts[] = {
+        "12 -345 +6 \n\t 0007 -2147483648 2147483647 -0 99",
+        "  \n\n\v\f\r   1    2  ",
+        "999999999 1000000000 -999999999 -1000000000 2147483646",
+        "5 - 3",
+        "5 -",
+        "1 123456789012345678901234567890 4",
+        "-99999999999999999999 4",
+        "4 2147483648",
+        "8 +",
+        std::string("3 4\0 5", 7),
+    };
+    for (const std::string& text : texts) {
+        for (std::size_t chunk = 1; chunk <= 9; ++chunk) {
+            text_fd file(text);
+            depth_reader in(file.fd, chunk);
+            std::istringstream ref(text);
+            for (int i = 0; i < 12; ++i) {
+                int got = 12345, want = 12345;
+                in.read(got);
+                ref >> want;
+                ASSERT_EQ(got, want) << "read " << i << " of \"" << text << "\" in chunks of " << chunk;
+            }
+        }
+    }
+}
+
+// A file that cannot be read past its opening (here the process's own
+// memory, whose first page is unmapped) is reported as unreadable.
+TEST(MapLoaderReader, ReadErrorsReportTheFileUnreadable)
+{
+    temp_dir dir;
+    ASSERT_EQ(symlink("/proc/self/mem", (dir.path() + "/terkep.txt").c_str()), 0);
+    const working_dir cd(dir.path());
+    testing::internal::CaptureStdout();
+    Map m;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(m.status(), Map::load_status::unreadable);
+    EXPECT_TRUE(m.points().empty());
+    EXPECT_EQ(out, "The file cannot be read\n");
 }
 
 TEST(MapLoaderSizes, UnsupportedSizesLeaveTheGridEmpty)
@@ -187,7 +244,7 @@ TEST(MapRender, ColoursFollowTheDepthTable)
         text += " " + std::to_string(r.depth);
     temp_dir dir;
     dir.write("terkep.txt", text);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    const working_dir cd(dir.path());
     Map m;
     ASSERT_EQ(XX, static_cast<int>(std::size(table)));
     canvas bg(XX, YY);
@@ -202,7 +259,7 @@ TEST(MapRender, WorkedExampleIsShownColumnByColumn)
 {
     temp_dir dir;
     dir.write("terkep.txt", "3 2 1 2 3 4 5 6");
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    const working_dir cd(dir.path());
     Map m;
     canvas bg(XX, YY);
     m.drawMap(bg);
@@ -217,7 +274,7 @@ TEST(MapLaunch, DeepEnoughBelowMinusNine)
 {
     temp_dir dir;
     dir.write("terkep.txt", "2 2 -10 -9 -2147483648 2147483647");
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    const working_dir cd(dir.path());
     Map m;
     EXPECT_TRUE(m.ifdeep(0, 0));
     EXPECT_FALSE(m.ifdeep(0, 1));
