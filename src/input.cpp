@@ -130,9 +130,11 @@ static_assert(std::size(keysym_tbl) == 37 && sorted_unique(std::begin(keysym_tbl
 static_assert(std::size(charcode_tbl) == 74 &&
               sorted_unique(std::begin(charcode_tbl), std::end(charcode_tbl)));
 
-// Binary search; 0 when key has no row.
+// Binary search; 0 when key has no row. Keys outside the table's span, such
+// as every ASCII character for the character table, are turned away first.
 template <std::size_t N> std::int32_t lookup(const code_row (&tbl)[N], std::int32_t key)
 {
+    if (key < tbl[0].from || key > tbl[N - 1].from) return 0;
     const code_row* it =
         std::lower_bound(tbl, tbl + N, key, [](const code_row& r, std::int32_t k) { return r.from < k; });
     return it != tbl + N && it->from == key ? it->to : 0;
