@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -80,8 +81,40 @@ vector<vector<int>> read_with_stream(int& w, int& h)
     return grid;
 }
 
+// Times the program's side of a target and its reference in turns, `calls`
+// calls of each per turn, the order of the two swapped every iteration, so
+// that both sides meet the same spells of a busy or throttled machine.
+// Reports the mean time per call of each side and the ratio of the totals.
+template <class Program, class Reference>
+void paired(benchmark::State& state, int calls, Program&& program, Reference&& reference)
+{
+    using clock = std::chrono::steady_clock;
+    auto turn = [calls](auto& side) {
+        const clock::time_point start = clock::now();
+        for (int i = 0; i < calls; ++i)
+            side();
+        return std::chrono::duration<double>(clock::now() - start).count();
+    };
+    double program_s = 0, reference_s = 0;
+    bool program_first = true;
+    for (auto _ : state) {
+        if (program_first) {
+            program_s += turn(program);
+            reference_s += turn(reference);
+        } else {
+            reference_s += turn(reference);
+            program_s += turn(program);
+        }
+        program_first = !program_first;
+    }
+    const double n = static_cast<double>(state.iterations()) * calls;
+    state.counters["program_s"] = program_s / n;
+    state.counters["reference_s"] = reference_s / n;
+    state.counters["ratio"] = program_s / reference_s;
+}
+
 // Loading a large map: the program's loader against the reference reader.
-void load_program(benchmark::State& state)
+void load(benchmark::State& state)
 {
     const std::string dir = map_dir(3840, 2160, "lake");
     if (chdir(dir.c_str()) != 0) std::abort();
@@ -92,102 +125,80 @@ void load_program(benchmark::State& state)
         const vector<vector<int>> grid = read_with_stream(w, h);
         if (m.points() != grid || XX != w || YY != h) state.SkipWithError("the grids differ");
     }
-    for (auto _ : state) {
-        Map m;
-        benchmark::DoNotOptimize(m.points().data());
-    }
-}
-
-void load_ifstream(benchmark::State& state)
-{
-    const std::string dir = map_dir(3840, 2160, "lake");
-    if (chdir(dir.c_str()) != 0) std::abort();
-    for (auto _ : state) {
-        int w, h;
-        const vector<vector<int>> grid = read_with_stream(w, h);
-        benchmark::DoNotOptimize(grid.data());
-    }
+    paired(
+        state, 1,
+        [] {
+            Map m;
+            benchmark::DoNotOptimize(m.points().data());
+        },
+        [] {
+            int w, h;
+            const vector<vector<int>> grid = read_with_stream(w, h);
+            benchmark::DoNotOptimize(grid.data());
+        });
 }
 
 // Rendering: drawMap through the drawing operators against a plain loop
-// storing the same pixel words straight into the surface.
-void draw_program(benchmark::State& state)
+// storing the same pixel words straight into a surface of the same size.
+void draw(benchmark::State& state)
 {
     loaded_map& m = get_map(3840, 2160, "lake");
     canvas bg(m.w, m.h);
-    for (auto _ : state)
-        m.map->drawMap(bg);
-}
-
-void draw_plain(benchmark::State& state)
-{
-    loaded_map& m = get_map(3840, 2160, "lake");
     SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, m.w, m.h, 32, 0, 0, 0, 0);
     const auto& grid = m.map->points();
-    for (auto _ : state) {
-        auto* px = static_cast<std::uint32_t*>(s->pixels);
-        for (int y = 0; y < m.h; ++y)
-            for (int x = 0; x < m.w; ++x) {
-                const int d = grid[x][y];
-                px[y * m.w + x] =
-                    ((static_cast<std::uint32_t>(d) + 125u) & 0xffu) << 8 | (d < 0 ? 0xffu : 0u);
-            }
-        benchmark::DoNotOptimize(s->pixels);
-        benchmark::ClobberMemory();
-    }
+    paired(
+        state, 1, [&] { m.map->drawMap(bg); },
+        [&] {
+            auto* px = static_cast<std::uint32_t*>(s->pixels);
+            for (int y = 0; y < m.h; ++y)
+                for (int x = 0; x < m.w; ++x) {
+                    const int d = grid[x][y];
+                    px[y * m.w + x] =
+                        ((static_cast<std::uint32_t>(d) + 125u) & 0xffu) << 8 | (d < 0 ? 0xffu : 0u);
+                }
+            benchmark::DoNotOptimize(s->pixels);
+            benchmark::ClobberMemory();
+        });
     SDL_FreeSurface(s);
 }
 
 // One left press at the centre of a map whose disc is all shallow: restore,
 // marker and reach, without the presentation; against the restore alone.
-struct press_setup {
-    loaded_map& m;
-    canvas background, marker;
-    explicit press_setup(int w, int h) : m(get_map(w, h, "shallow")), background(w, h), marker(2, 2)
-    {
-        if (!gout.open(static_cast<unsigned>(w), static_cast<unsigned>(h), false)) std::abort();
-        m.map->drawMap(background);
-    }
-};
-
-void press_program(benchmark::State& state)
+void press(benchmark::State& state)
 {
-    press_setup p(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    loaded_map& m = get_map(w, h, "shallow");
+    canvas background(w, h), marker(2, 2);
+    if (!gout.open(static_cast<unsigned>(w), static_cast<unsigned>(h), false)) std::abort();
+    m.map->drawMap(background);
     const int cx = XX / 2, cy = YY / 2;
-    if (!p.m.map->ifdeep(cx, cy)) std::abort();
-    for (auto _ : state) {
-        clearing();
-        gout << stamp(p.background, 0, 0);
-        drawDot(p.marker);
-        gout << stamp(p.marker, cx, cy);
-        p.m.map->inreach(cx, cy);
-    }
-}
-
-void press_restore(benchmark::State& state)
-{
-    press_setup p(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state) {
-        clearing();
-        gout << stamp(p.background, 0, 0);
-    }
+    if (!m.map->ifdeep(cx, cy)) std::abort();
+    // Enough calls per turn that reading the clock does not count.
+    const int calls = w * h >= 1000000 ? 1 : 20;
+    paired(
+        state, calls,
+        [&] {
+            clearing();
+            gout << stamp(background, 0, 0);
+            drawDot(marker);
+            gout << stamp(marker, cx, cy);
+            m.map->inreach(cx, cy);
+        },
+        [&] {
+            clearing();
+            gout << stamp(background, 0, 0);
+        });
 }
 
 // The refusal message in the built-in font against one stamp of a canvas of
 // the message's size.
-void message_program(benchmark::State& state)
+void message(benchmark::State& state)
 {
-    canvas c(400, 400);
-    for (auto _ : state)
-        c << move_to(80, 380) << color(255, 255, 255) << text(refusal_message);
-}
-
-void message_stamp(benchmark::State& state)
-{
-    canvas c(400, 400);
+    canvas c(400, 400), d(400, 400);
     canvas block(248, 17);
-    for (auto _ : state)
-        c << stamp(block, 80, 367);
+    paired(
+        state, 2000, [&] { c << move_to(80, 380) << color(255, 255, 255) << text(refusal_message); },
+        [&] { d << stamp(block, 80, 367); });
 }
 
 // Translating key events: pushed in batches that fit SDL's queue, read
@@ -207,56 +218,49 @@ SDL_Event key_event(int i)
     return e;
 }
 
-void events_program(benchmark::State& state)
+void events(benchmark::State& state)
 {
-    for (auto _ : state) {
-        event ev{};
-        long sum = 0;
-        for (int done = 0; done < events_total; done += batch) {
-            for (int i = 0; i < batch; ++i) {
-                SDL_Event e = key_event(done + i);
-                SDL_PushEvent(&e);
+    paired(
+        state, 1,
+        [] {
+            event ev{};
+            long sum = 0;
+            for (int done = 0; done < events_total; done += batch) {
+                for (int i = 0; i < batch; ++i) {
+                    SDL_Event e = key_event(done + i);
+                    SDL_PushEvent(&e);
+                }
+                for (int i = 0; i < batch; ++i) {
+                    gin >> ev;
+                    sum += ev.keycode;
+                }
             }
-            for (int i = 0; i < batch; ++i) {
-                gin >> ev;
-                sum += ev.keycode;
+            benchmark::DoNotOptimize(sum);
+        },
+        [] {
+            SDL_Event got;
+            long sum = 0;
+            for (int done = 0; done < events_total; done += batch) {
+                for (int i = 0; i < batch; ++i) {
+                    SDL_Event e = key_event(done + i);
+                    SDL_PushEvent(&e);
+                }
+                for (int i = 0; i < batch; ++i) {
+                    SDL_WaitEvent(&got);
+                    sum += got.key.keysym.sym;
+                }
             }
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-}
-
-void events_sdl(benchmark::State& state)
-{
-    for (auto _ : state) {
-        SDL_Event got;
-        long sum = 0;
-        for (int done = 0; done < events_total; done += batch) {
-            for (int i = 0; i < batch; ++i) {
-                SDL_Event e = key_event(done + i);
-                SDL_PushEvent(&e);
-            }
-            for (int i = 0; i < batch; ++i) {
-                SDL_WaitEvent(&got);
-                sum += got.key.keysym.sym;
-            }
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+            benchmark::DoNotOptimize(sum);
+        });
 }
 
 } // namespace
 
-BENCHMARK(load_program)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(load_ifstream)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(draw_program)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(draw_plain)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(press_program)->Args({3840, 2160})->Args({400, 400})->Unit(benchmark::kMicrosecond)->MinTime(1);
-BENCHMARK(press_restore)->Args({3840, 2160})->Args({400, 400})->Unit(benchmark::kMicrosecond)->MinTime(1);
-BENCHMARK(message_program)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(message_stamp)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(events_program)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(events_sdl)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(load)->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(draw)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(press)->Args({3840, 2160})->Args({400, 400})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(message)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(events)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Before the layer's static initialisation: the benchmarks run under SDL's
 // dummy video driver.

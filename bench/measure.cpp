@@ -105,11 +105,10 @@ int main(int argc, char** argv)
     const double budget = 12.0 * w * h; // grid + map image + window surface
     const double ratio = peak / budget;
     const double idle_share = idle_ms / (idle_s * 1000.0);
-    std::printf("%-55s %10.3f %8.2f  %s\n", "peak memory / (12 bytes per cell)", ratio, 1.3,
-                ratio <= 1.3 ? "ok" : "MISSED");
-    std::printf("%-55s %10.3f %8.2f  %s\n", "processor share while idle (3 s)", idle_share, 0.01,
-                idle_share <= 0.01 ? "ok" : "MISSED");
-    std::printf("(peak resident %.1f MB for %d x %d cells; %.0f ms of processor time in %.0f s idle)\n",
-                peak / 1048576.0, w, h, idle_ms, idle_s);
+    // Columns as in bench/ratios.py's table.
+    std::printf("%-52s %7.3f %6.2f %-4s %.1f MB for %d x %d cells\n", "peak memory / (12 bytes per cell)",
+                ratio, 1.3, ratio <= 1.3 ? "ok" : "MISS", peak / 1048576.0, w, h);
+    std::printf("%-52s %7.3f %6.2f %-4s %.0f ms of processor time in %.0f s\n", "processor share while idle",
+                idle_share, 0.01, idle_share <= 0.01 ? "ok" : "MISS", idle_ms, idle_s);
     return ratio <= 1.3 && idle_share <= 0.01 ? 0 : 1;
 }

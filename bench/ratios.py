@@ -1,38 +1,46 @@
 #!/usr/bin/env python3
-"""Prints each benchmark target as the ratio of two benchmarks of one run."""
+"""Prints each benchmark target's ratio: the program's side against its
+reference, the two timed in turns within one benchmark (the median of the
+repetitions)."""
 import json
 import re
 import sys
 
 TARGETS = [
-    ("load a 3840 x 2160 map file vs std::ifstream >> int", "load_program", "load_ifstream", 0.25),
-    ("drawMap 3840 x 2160 vs plain pixel stores", "draw_program", "draw_plain", 1.5),
-    ("left press 3840 x 2160 vs restore alone", "press_program/3840/2160", "press_restore/3840/2160", 1.25),
-    ("left press 400 x 400 vs restore alone", "press_program/400/400", "press_restore/400/400", 2.0),
-    ("refusal message vs stamp of 248 x 17", "message_program", "message_stamp", 4.0),
-    ("1,000,000 key events: wait_event vs SDL_WaitEvent", "events_program", "events_sdl", 1.5),
+    ("load a 3840 x 2160 map file vs std::ifstream >> int", "load", 0.25),
+    ("drawMap 3840 x 2160 vs plain pixel stores", "draw", 1.5),
+    ("left press 3840 x 2160 vs restore alone", "press/3840/2160", 1.25),
+    ("left press 400 x 400 vs restore alone", "press/400/400", 2.0),
+    ("refusal message vs stamp of 248 x 17", "message", 4.0),
+    ("1,000,000 key events: wait_event vs SDL_WaitEvent", "events", 1.5),
 ]
+
+
+def readable(seconds):
+    for unit, scale in (("s", 1), ("ms", 1e3), ("us", 1e6)):
+        if seconds * scale >= 1:
+            return "%.3g %s" % (seconds * scale, unit)
+    return "%.3g ns" % (seconds * 1e9)
 
 
 def main():
     with open(sys.argv[1]) as f:
         runs = json.load(f)["benchmarks"]
-    # The median of the repetitions, in nanoseconds.
-    times = {}
+    medians = {}
     for r in runs:
-        if r.get("aggregate_name") == "median":
-            scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[r["time_unit"]]
-            times[re.sub(r"/min_time:[0-9.]+", "", r["run_name"])] = r["real_time"] * scale
+        if r.get("aggregate_name") == "median" and "ratio" in r:
+            medians[re.sub(r"/min_time:[0-9.]+", "", r["run_name"])] = r
     failed = 0
-    print("\n%-55s %10s %8s  %s" % ("target", "ratio", "limit", ""))
-    for what, a, b, limit in TARGETS:
-        if a not in times or b not in times:
-            print("%-55s %10s %8.2f  %s" % (what, "-", limit, "not run"))
+    print("\n%-52s %7s %6s     %s" % ("target", "ratio", "limit", "program / reference, per call"))
+    for what, name, limit in TARGETS:
+        r = medians.get(name)
+        if r is None:
+            print("%-52s %7s %6.2f     not run" % (what, "-", limit))
             continue
-        ratio = times[a] / times[b]
-        ok = ratio <= limit
+        ok = r["ratio"] <= limit
         failed += not ok
-        print("%-55s %10.3f %8.2f  %s" % (what, ratio, limit, "ok" if ok else "MISSED"))
+        print("%-52s %7.3f %6.2f %-4s %s / %s" % (what, r["ratio"], limit, "ok" if ok else "MISS",
+                                                 readable(r["program_s"]), readable(r["reference_s"])))
     sys.exit(1 if failed else 0)
 
 
