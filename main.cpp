@@ -250,7 +250,8 @@ void reserve_grid(vector<vector<int>>& grid, std::size_t w, std::size_t h)
         const std::size_t rest = (w - x + 1) * column_span;
         if (grown_at != 0 && grown_at < new_top && rest <= new_top - grown_at) {
             const std::uintptr_t aligned = (grown_at + huge_page - 1) & ~(huge_page - 1);
-            const std::uintptr_t page = grown_at & ~std::uintptr_t(4095);
+            const auto page_size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+            const std::uintptr_t page = grown_at & ~(page_size - 1);
             const std::uintptr_t last = grown_at + rest;
             if (aligned < last) ::madvise(reinterpret_cast<void*>(aligned), last - aligned, MADV_HUGEPAGE);
             ::madvise(reinterpret_cast<void*>(page), last - page, MADV_POPULATE_WRITE);
