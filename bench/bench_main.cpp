@@ -10,12 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -218,39 +217,39 @@ SDL_Event key_event(int i)
     return e;
 }
 
+// Pushes events_total key events in batches, draining each batch with
+// drain_one before the next is pushed; returns the sum drain_one gives.
+template <class Drain> long through_the_queue(Drain&& drain_one)
+{
+    long sum = 0;
+    for (int done = 0; done < events_total; done += batch) {
+        for (int i = 0; i < batch; ++i) {
+            SDL_Event e = key_event(done + i);
+            SDL_PushEvent(&e);
+        }
+        for (int i = 0; i < batch; ++i)
+            sum += drain_one();
+    }
+    return sum;
+}
+
 void events(benchmark::State& state)
 {
     paired(
         state, 1,
         [] {
             event ev{};
-            long sum = 0;
-            for (int done = 0; done < events_total; done += batch) {
-                for (int i = 0; i < batch; ++i) {
-                    SDL_Event e = key_event(done + i);
-                    SDL_PushEvent(&e);
-                }
-                for (int i = 0; i < batch; ++i) {
-                    gin >> ev;
-                    sum += ev.keycode;
-                }
-            }
-            benchmark::DoNotOptimize(sum);
+            benchmark::DoNotOptimize(through_the_queue([&] {
+                gin >> ev;
+                return ev.keycode;
+            }));
         },
         [] {
             SDL_Event got;
-            long sum = 0;
-            for (int done = 0; done < events_total; done += batch) {
-                for (int i = 0; i < batch; ++i) {
-                    SDL_Event e = key_event(done + i);
-                    SDL_PushEvent(&e);
-                }
-                for (int i = 0; i < batch; ++i) {
-                    SDL_WaitEvent(&got);
-                    sum += got.key.keysym.sym;
-                }
-            }
-            benchmark::DoNotOptimize(sum);
+            benchmark::DoNotOptimize(through_the_queue([&] {
+                SDL_WaitEvent(&got);
+                return static_cast<int>(got.key.keysym.sym);
+            }));
         });
 }
 
@@ -275,6 +274,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const std::string cmd = "rm -rf '" + scratch_dir() + "'";
-    return std::system(cmd.c_str()) == 0 ? 0 : 1;
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_dir(), ec);
+    return ec ? 1 : 0;
 }
