@@ -45,14 +45,6 @@ SDL_Event button(bool down, int number, int x, int y)
 // inspection.
 struct AppLoop : ::testing::Test {
     temp_dir dir;
-    // A test that ends the loop early leaves its later events queued; each
-    // test starts from an empty queue.
-    AppLoop()
-    {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-        }
-    }
     int run(const std::string& map_text)
     {
         dir.write("terkep.txt", map_text);

@@ -77,20 +77,7 @@ void PrintTo(const key_case& c, std::ostream* os) { *os << c.name; }
 
 } // namespace
 
-// Each test reads only its own events: whatever earlier tests left queued
-// (window changes, events after an early stop) is dropped first.
-struct empty_queue {
-    empty_queue()
-    {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-        }
-    }
-};
-class InputKeys : public ::testing::TestWithParam<key_case>, empty_queue {};
-class InputMouse : public ::testing::Test, empty_queue {};
-class InputUser : public ::testing::Test, empty_queue {};
-class InputTimer : public ::testing::Test, empty_queue {};
+class InputKeys : public ::testing::TestWithParam<key_case> {};
 
 TEST_P(InputKeys, TranslateToTheLayersCode)
 {
@@ -124,14 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
         key_case{"s_caron", true, SDLK_s, 0x160, 0x8A}, key_case{"bare_symbol", true, SDLK_KP5, 0, SDLK_KP5}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InputKeys, KeyWithNoSymbolAndNoCharacterIsSkipped)
+TEST(InputKeys, KeyWithNoSymbolAndNoCharacterIsSkipped)
 {
     push_key(true, 0, 0);
     push_key(true, SDLK_b, 'b');
     EXPECT_EQ(next(), key_rec('b'));
 }
 
-TEST_F(InputMouse, MotionButtonsAndWheel)
+TEST(InputMouse, MotionButtonsAndWheel)
 {
     SDL_Event m{};
     m.type = SDL_MOUSEMOTION;
@@ -157,7 +144,7 @@ TEST_F(InputMouse, MotionButtonsAndWheel)
     EXPECT_EQ(next(), mouse_rec(1, 2, -7));
 }
 
-TEST_F(InputUser, TypeTwentyFourIsATickAndLaterUserTypesAreSkipped)
+TEST(InputUser, TypeTwentyFourIsATickAndLaterUserTypesAreSkipped)
 {
     for (int type = SDL_USEREVENT + 1; type < SDL_NUMEVENTS; ++type)
         push_user(type, 99);
@@ -165,7 +152,7 @@ TEST_F(InputUser, TypeTwentyFourIsATickAndLaterUserTypesAreSkipped)
     EXPECT_EQ(next(), (record{0, 0, 0, 0, 4242, evt_timer}));
 }
 
-TEST_F(InputUser, OtherSdlEventsAreSkipped)
+TEST(InputUser, OtherSdlEventsAreSkipped)
 {
     SDL_Event e{};
     e.type = SDL_ACTIVEEVENT;
@@ -199,7 +186,7 @@ TEST(InputQuitDeathTest, QuitEndsTheStreamForGood)
     EXPECT_EXIT(quit_scenario(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(InputTimer, TicksArriveUntilStopped)
+TEST(InputTimer, TicksArriveUntilStopped)
 {
     const Uint32 start = SDL_GetTicks();
     gin.timer(30);
