@@ -8,17 +8,13 @@
 // its launch cell and moves between edge-adjacent cells only.
 #include "graphics"
 
-#include <fcntl.h>
-#include <malloc.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -49,217 +45,78 @@ constexpr int max_launch_depth = -10;  // launches need at least this deep
 //   becomes 0 and reading stops;
 // - a number beyond the 32-bit range gives the nearer limit and stops;
 // - once stopped, every later read leaves its target unchanged.
-// The file is read in chunks into one buffer; a read error ends the text
-// there and is reported by failed(). The descriptor stays the caller's.
+// The file is read in chunks; a read error ends the text there and is
+// reported by failed().
 class depth_reader {
 public:
-    explicit depth_reader(int fd, std::size_t buffer_size = std::size_t(1) << 16)
-        : buffer(std::max<std::size_t>(buffer_size, 1) + 1), fd(fd)
-    {
-        p = end = buffer.data();
-        *end = '\0';
-    }
-    depth_reader(const depth_reader&) = delete;
-    depth_reader& operator=(const depth_reader&) = delete;
+    explicit depth_reader(std::FILE* file) : file(file) {}
 
     void read(int& v)
     {
         if (stopped_) return;
-        // Most depths: at most nine digits (no range check needed), ending
-        // inside the buffered chunk. Scans halt at the sentinel.
-        const char* q = p;
-        while (is_space(*q))
-            ++q;
-        const bool negative = *q == '-';
-        q += *q == '-' || *q == '+';
-        if (is_digit(*q)) {
-            std::uint32_t magnitude = static_cast<unsigned>(*q++ - '0');
-            for (int digits = 1; digits < 9 && is_digit(*q); ++digits)
-                magnitude = magnitude * 10 + static_cast<unsigned>(*q++ - '0');
-            if (q != end && !is_digit(*q)) {
-                p = q;
-                v = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
-                return;
-            }
+        int c = peek();
+        while (c == ' ' || (c >= '\t' && c <= '\r'))
+            c = next();
+        if (c < 0) {
+            stopped_ = true;
+            return;
         }
-        read_any(v);
+        const bool negative = c == '-';
+        if (c == '-' || c == '+') c = next();
+        if (c < '0' || c > '9') {
+            v = 0;
+            stopped_ = true;
+            return;
+        }
+        // Digits past the range are consumed, as the stream does, but the
+        // magnitude stops growing once it is out of range.
+        constexpr std::uint64_t limit = 2147483648u; // the magnitude of INT_MIN
+        std::uint64_t magnitude = 0;
+        do {
+            if (magnitude <= limit) magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+            c = next();
+        } while (c >= '0' && c <= '9');
+        if (magnitude > (negative ? limit : limit - 1)) {
+            v = negative ? INT_MIN : INT_MAX;
+            stopped_ = true;
+            return;
+        }
+        v = static_cast<int>(negative ? -static_cast<std::int64_t>(magnitude)
+                                      : static_cast<std::int64_t>(magnitude));
     }
 
     bool stopped() const { return stopped_; }
     bool failed() const { return failed_; }
 
 private:
-    // The general case: any token, split across chunks anywhere.
-    [[gnu::noinline]] void read_any(int& v)
+    // The byte at the cursor, or -1 at the end of the text.
+    int peek()
     {
-        // The cursor is kept in a local: a member would be written back at
-        // every step, since the text's bytes may alias it. Every scan halts
-        // at the sentinel after the buffered text (a NUL, neither space nor
-        // digit) and refills there.
-        const char* q = p;
-        for (;;) {
-            while (is_space(*q))
-                ++q;
-            if (q != end) break;
-            if (!refill()) {
-                stopped_ = true;
-                return;
-            }
-            q = p;
-        }
-        bool negative = false;
-        if (*q == '+' || *q == '-') {
-            negative = *q == '-';
-            if (++q == end && refill()) q = p;
-        }
-        if (!is_digit(*q)) {
-            p = q;
-            v = 0;
-            stopped_ = true;
-            return;
-        }
-        // Digits past the range are still consumed, as the stream does; the
-        // magnitude stops growing once it is out of range.
-        constexpr std::uint64_t limit = 2147483648u;
-        std::uint64_t magnitude = 0;
-        for (;;) {
-            while (is_digit(*q)) {
-                if (magnitude <= limit) magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
-                ++q;
-            }
-            if (q != end || !refill()) break;
-            q = p;
-        }
-        p = q;
-        if (magnitude > limit || (!negative && magnitude == limit)) {
-            v = negative ? INT_MIN : INT_MAX;
-            stopped_ = true;
-            return;
-        }
-        v = negative ? static_cast<int>(-static_cast<std::int64_t>(magnitude)) : static_cast<int>(magnitude);
+        if (p == end && !refill()) return -1;
+        return static_cast<unsigned char>(*p);
     }
-
-    static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-    // Called with everything buffered consumed: replaces the buffer's
-    // content with the next chunk and points p at it. False at the end of
-    // the file or after a read error, with p left at the end.
+    // Steps past the byte at the cursor and returns the next one.
+    int next()
+    {
+        ++p;
+        return peek();
+    }
     bool refill()
     {
-        if (at_end) return false;
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer.data(), buffer.size() - 1);
-            if (n > 0) {
-                p = buffer.data();
-                end = buffer.data() + n;
-                *end = '\0';
-                return true;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            failed_ = n < 0;
-            at_end = true;
-            p = end;
-            return false;
-        }
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
+        if (n == 0) failed_ = failed_ || std::ferror(file);
+        p = buffer.data();
+        end = p + n;
+        return n != 0;
     }
 
-    vector<char> buffer; // the chunk, then one sentinel byte
-    const char* p;       // next unread byte
-    char* end;           // end of the chunk; *end is the sentinel
-    int fd;
-    bool at_end = false;
+    std::FILE* file;
+    vector<char> buffer = vector<char>(std::size_t(1) << 16);
+    const char* p = nullptr;   // next unread byte
+    const char* end = nullptr; // end of the bytes read so far
     bool stopped_ = false;
     bool failed_ = false;
 };
-
-// An open regular file, closed on destruction. Anything but a regular file
-// fails to open: a directory cannot be read, and a FIFO or a device could
-// keep the program waiting or reading for ever.
-class regular_file {
-public:
-    explicit regular_file(const char* name)
-    {
-        // Non-blocking, so that opening a FIFO does not wait for a writer.
-        fd_ = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat st;
-        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-        if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-    }
-    regular_file(const regular_file&) = delete;
-    regular_file& operator=(const regular_file&) = delete;
-    ~regular_file()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    bool is_open() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
-// Gives grid w empty columns with room for h cells each.
-//
-// First-touching memory 4 KiB page by page is slow on some machines (on
-// virtual machines with shadow page tables a fault costs microseconds), and
-// for a large map it took longer than reading the file. So for a large grid,
-// malloc's top pad is raised while the columns are reserved: the first time
-// the heap has to grow, it grows by the whole rest of the grid in one piece.
-// That piece is offered to the kernel for transparent huge pages and backed
-// in one call before the columns are carved out of it. All of this is
-// advice: where the heap does not grow in one piece or the kernel declines,
-// the columns are allocated and faulted in as usual.
-void reserve_grid(vector<vector<int>>& grid, std::size_t w, std::size_t h)
-{
-    constexpr std::size_t huge_page = std::size_t(2) << 20;
-    constexpr std::size_t chunk_overhead = 32; // malloc's, per column, at most
-    const std::size_t column_span = h * sizeof(int) + chunk_overhead;
-    grid.resize(w);
-
-    std::size_t x = 0;
-    const std::size_t span = w * column_span;
-    if (span >= 4 * huge_page && span <= INT_MAX - 2 * huge_page) {
-        // M_TOP_PAD has no getter; 128 KiB is glibc's default.
-        struct top_pad {
-            explicit top_pad(std::size_t bytes) { ::mallopt(M_TOP_PAD, static_cast<int>(bytes)); }
-            ~top_pad() { ::mallopt(M_TOP_PAD, 128 * 1024); }
-        };
-        const void* const old_top = ::sbrk(0);
-        std::uintptr_t grown_at = 0, new_top = 0;
-        {
-            const top_pad pad(span + 2 * huge_page);
-            for (; x < w && grown_at == 0; ++x) {
-                grid[x].reserve(h);
-                if (::sbrk(0) != old_top) {
-                    grown_at = reinterpret_cast<std::uintptr_t>(grid[x].data());
-                    new_top = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-                }
-            }
-        }
-        // The column that made the heap grow starts the grown piece; the
-        // rest of the grid follows it.
-        const std::size_t rest = (w - x + 1) * column_span;
-        if (grown_at != 0 && grown_at < new_top && rest <= new_top - grown_at) {
-            const std::uintptr_t aligned = (grown_at + huge_page - 1) & ~(huge_page - 1);
-            const auto page_size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-            const std::uintptr_t page = grown_at & ~(page_size - 1);
-            const std::uintptr_t last = grown_at + rest;
-            if (aligned < last) ::madvise(reinterpret_cast<void*>(aligned), last - aligned, MADV_HUGEPAGE);
-            ::madvise(reinterpret_cast<void*>(page), last - page, MADV_POPULATE_WRITE);
-        }
-    }
-    for (; x < w; ++x)
-        grid[x].reserve(h);
-}
 
 // d + 125 without signed overflow: the two's-complement sum, whose low 8 bits
 // are the green component.
@@ -317,12 +174,16 @@ Map::Map()
         std::cout << "The file cannot be read" << std::endl;
         status_ = load_status::unreadable;
     };
-    regular_file file(map_file);
-    if (!file.is_open()) {
+    // Only a regular file is read: a directory cannot be, and a FIFO or a
+    // device could keep the program waiting or reading for ever.
+    std::error_code ec;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        std::filesystem::is_regular_file(map_file, ec) ? std::fopen(map_file, "rb") : nullptr, &std::fclose);
+    if (!file) {
         unreadable();
         return;
     }
-    depth_reader in(file.fd());
+    depth_reader in(file.get());
     in.read(XX);
     in.read(YY);
     if (in.failed()) {
@@ -337,15 +198,11 @@ Map::Map()
         return;
     }
     try {
-        // Column by column, each zeroed just before it is read into, while
-        // it is still in the cache. Cells that are never read keep 0.
-        reserve_grid(mapPoints, static_cast<std::size_t>(XX), static_cast<std::size_t>(YY));
-        for (vector<int>& column : mapPoints) {
-            column.assign(static_cast<std::size_t>(YY), 0);
-            if (in.stopped()) continue;
+        // Cells that are never read keep 0.
+        mapPoints.assign(static_cast<std::size_t>(XX), vector<int>(static_cast<std::size_t>(YY), 0));
+        for (vector<int>& column : mapPoints)
             for (int& cell : column)
                 in.read(cell);
-        }
     } catch (const std::bad_alloc&) {
         mapPoints = vector<vector<int>>();
         std::cerr << map_file << ": not enough memory for a map of " << XX << " x " << YY << " cells"

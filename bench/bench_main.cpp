@@ -1,11 +1,8 @@
 // Benchmarks with targets stated as ratios: each target pairs the operation
 // with a reference timed in the same run, so that a busy machine moves both.
 // bench/run builds this in release mode, runs it and prints the ratios.
-//
-// The application is compiled in from main.cpp with its entry renamed.
-#define main drone_reach_main
-#include "../main.cpp"
-#undef main
+#include "drone_reach_app.h"
+#include "maps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,19 +62,11 @@ loaded_map& get_map(int w, int h, const char* style)
     return it->second;
 }
 
-// The reference reader: std::ifstream >> int into a grid of the loader's
-// shape.
-vector<vector<int>> read_with_stream(int& w, int& h)
+// The reference reader, on the working directory's map file.
+depth_map read_with_stream()
 {
     std::ifstream in("terkep.txt");
-    w = 400;
-    h = 400;
-    in >> w >> h;
-    vector<vector<int>> grid(static_cast<std::size_t>(w), vector<int>(static_cast<std::size_t>(h), 0));
-    for (auto& column : grid)
-        for (int& cell : column)
-            in >> cell;
-    return grid;
+    return read_map_with_stream(in);
 }
 
 // Times the program's side of a target and its reference in turns, `calls`
@@ -120,9 +109,8 @@ void load(benchmark::State& state)
     {
         // The two must read the same grid.
         Map m;
-        int w, h;
-        const vector<vector<int>> grid = read_with_stream(w, h);
-        if (m.points() != grid || XX != w || YY != h) state.SkipWithError("the grids differ");
+        const depth_map ref = read_with_stream();
+        if (m.points() != ref.d || XX != ref.w || YY != ref.h) state.SkipWithError("the grids differ");
     }
     paired(
         state, 1,
@@ -131,9 +119,8 @@ void load(benchmark::State& state)
             benchmark::DoNotOptimize(m.points().data());
         },
         [] {
-            int w, h;
-            const vector<vector<int>> grid = read_with_stream(w, h);
-            benchmark::DoNotOptimize(grid.data());
+            const depth_map ref = read_with_stream();
+            benchmark::DoNotOptimize(ref.d.data());
         });
 }
 
@@ -196,7 +183,8 @@ void message(benchmark::State& state)
     canvas c(400, 400), d(400, 400);
     canvas block(248, 17);
     paired(
-        state, 2000, [&] { c << move_to(80, 380) << color(255, 255, 255) << text(refusal_message); },
+        state, 2000,
+        [&] { c << move_to(80, 380) << color(255, 255, 255) << text("A valasztott pont nem eleg mely"); },
         [&] { d << stamp(block, 80, 367); });
 }
 
@@ -261,16 +249,8 @@ BENCHMARK(press)->Args({3840, 2160})->Args({400, 400})->Unit(benchmark::kMillise
 BENCHMARK(message)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(events)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// Before the layer's static initialisation: the benchmarks run under SDL's
-// dummy video driver.
-__attribute__((constructor(101))) static void default_to_dummy_driver()
-{
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-}
-
 int main(int argc, char** argv)
 {
-    pixo::gout.refresh(); // a real use, so the window object is linked in
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -50,11 +50,8 @@ int main(int argc, char** argv)
         std::string(argv[1]) + "/drone-mapgen --seed 7 --style lake --width 3840 --height 2160 -o " + file;
     if (std::system(gen.c_str()) != 0) return 1;
     std::ifstream in(file);
-    depth_map m(w, h, 0);
-    in >> m.w >> m.h;
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
-            in >> m.at(x, y);
+    const depth_map m = read_map_with_stream(in);
+    if (m.w != w || m.h != h) return 1;
 
     xserver x(w, h);
     app prog(x, read_file(file), "/usr/bin/time", {"-v", std::string(argv[1]) + "/drone-reach"});

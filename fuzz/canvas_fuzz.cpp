@@ -15,9 +15,7 @@ using namespace pixo;
 
 namespace {
 
-__attribute__((constructor(101))) void default_to_dummy_driver() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
-
-const char* const font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const font_file = PIXO_TEST_FONT;
 
 struct tracked {
     std::unique_ptr<canvas> c;
@@ -39,8 +37,6 @@ void check(tracked& t)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = (gout.refresh(), true); // the layer starts once
-    (void)started;
     fuzz_input in(data, size);
     tracked canvases[3];
     for (tracked& t : canvases)

@@ -14,8 +14,6 @@ using namespace pixo;
 
 namespace {
 
-__attribute__((constructor(101))) void default_to_dummy_driver() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
-
 constexpr int sentinel = 0x7ffffff1; // the code of the last event pushed
 
 void check_shape(const event& e)
@@ -41,8 +39,6 @@ void check_shape(const event& e)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = (gout.refresh(), true);
-    (void)started;
     fuzz_input in(data, size);
     int pushed = 0;
     while (!in.empty() && pushed < 100) {

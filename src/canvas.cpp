@@ -53,7 +53,7 @@ canvas::canvas(const canvas& c) { copy_from(c); }
 
 canvas& canvas::operator=(const canvas& c)
 {
-    if (this != &c) {
+    if (this != &c && !is_window) {
         release();
         copy_from(c);
     }
@@ -61,28 +61,21 @@ canvas& canvas::operator=(const canvas& c)
 }
 
 canvas::canvas(canvas&& c) noexcept
-    : pen_x(c.pen_x), pen_y(c.pen_y), surface(std::exchange(c.surface, nullptr)), pen_color(c.pen_color),
-      black_transparent(c.black_transparent), font(std::exchange(c.font, nullptr)),
-      font_smooth(c.font_smooth), font_path(std::move(c.font_path)), font_size(c.font_size)
 {
-    c.font_path.clear();
+    if (c.is_window)
+        copy_from(c);
+    else
+        take_from(c);
 }
 
 canvas& canvas::operator=(canvas&& c) noexcept
 {
-    if (this != &c) {
-        release();
-        pen_x = c.pen_x;
-        pen_y = c.pen_y;
-        surface = std::exchange(c.surface, nullptr);
-        pen_color = c.pen_color;
-        black_transparent = c.black_transparent;
-        font = std::exchange(c.font, nullptr);
-        font_smooth = c.font_smooth;
-        font_path = std::move(c.font_path);
-        c.font_path.clear();
-        font_size = c.font_size;
-    }
+    if (this == &c || is_window) return *this;
+    release();
+    if (c.is_window)
+        copy_from(c);
+    else
+        take_from(c);
     return *this;
 }
 
@@ -95,6 +88,20 @@ void canvas::release()
     if (font) TTF_CloseFont(font);
     font = nullptr;
     font_path.clear();
+}
+
+void canvas::take_from(canvas& c)
+{
+    pen_x = c.pen_x;
+    pen_y = c.pen_y;
+    surface = std::exchange(c.surface, nullptr);
+    pen_color = c.pen_color;
+    black_transparent = c.black_transparent;
+    font = std::exchange(c.font, nullptr);
+    font_smooth = c.font_smooth;
+    font_path = std::move(c.font_path);
+    c.font_path.clear();
+    font_size = c.font_size;
 }
 
 void canvas::copy_from(const canvas& c)
@@ -118,6 +125,7 @@ void canvas::copy_from(const canvas& c)
 
 bool canvas::open(unsigned w, unsigned h)
 {
+    if (is_window) return static_cast<groutput*>(this)->open(w, h);
     if (surface) SDL_FreeSurface(surface);
     surface = make_surface(w, h);
     pen_x = static_cast<int>(w / 2);
@@ -210,15 +218,21 @@ void canvas::draw_line(int dx, int dy)
 
 void canvas::draw_box(int dx, int dy)
 {
-    if (!pen_on_surface()) return;
+    if (!surface) return;
     const long long nx = static_cast<long long>(pen_x) + dx;
     const long long ny = static_cast<long long>(pen_y) + dy;
     if (nx < 0 || ny < 0 || nx >= surface->w || ny >= surface->h) return;
+    // The far corner is on the surface; the pen may lie beyond the right
+    // edge (after TrueType text), so the rectangle is cut at the edges.
+    const long long left = std::max(0LL, std::min<long long>(pen_x, nx));
+    const long long top = std::max(0LL, std::min<long long>(pen_y, ny));
+    const long long right = std::min<long long>(surface->w - 1, std::max<long long>(pen_x, nx));
+    const long long bottom = std::min<long long>(surface->h - 1, std::max<long long>(pen_y, ny));
     SDL_Rect r;
-    r.x = static_cast<Sint16>(dx > 0 ? pen_x : nx);
-    r.y = static_cast<Sint16>(dy > 0 ? pen_y : ny);
-    r.w = static_cast<Uint16>(std::llabs(static_cast<long long>(dx)) + 1);
-    r.h = static_cast<Uint16>(std::llabs(static_cast<long long>(dy)) + 1);
+    r.x = static_cast<Sint16>(left);
+    r.y = static_cast<Sint16>(top);
+    r.w = static_cast<Uint16>(right - left + 1);
+    r.h = static_cast<Uint16>(bottom - top + 1);
     pen_x = static_cast<int>(nx);
     pen_y = static_cast<int>(ny);
     SDL_FillRect(surface, &r, pen_color);
@@ -245,49 +259,6 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
     blit_clipped(src, x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, x2 == -1 ? src->w : x2, y2 == -1 ? src->h : y2,
                  surface, x3, y3);
     if (snapshot) SDL_FreeSurface(snapshot);
-}
-
-void blit_clipped(SDL_Surface* src, long long sx, long long sy, long long w, long long h, SDL_Surface* dst,
-                  long long dx, long long dy)
-{
-    if (w <= 0 || h <= 0) return;
-    if (sx < 0) {
-        w += sx;
-        dx -= sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        h += sy;
-        dy -= sy;
-        sy = 0;
-    }
-    w = std::min(w, src->w - sx);
-    h = std::min(h, src->h - sy);
-    if (dx < 0) {
-        w += dx;
-        sx -= dx;
-        dx = 0;
-    }
-    if (dy < 0) {
-        h += dy;
-        sy -= dy;
-        dy = 0;
-    }
-    w = std::min(w, dst->w - dx);
-    h = std::min(h, dst->h - dy);
-    if (w <= 0 || h <= 0) return;
-
-    SDL_Rect sr;
-    sr.x = static_cast<Sint16>(sx);
-    sr.y = static_cast<Sint16>(sy);
-    sr.w = static_cast<Uint16>(w);
-    sr.h = static_cast<Uint16>(h);
-    SDL_Rect dr;
-    dr.x = static_cast<Sint16>(dx);
-    dr.y = static_cast<Sint16>(dy);
-    dr.w = 0;
-    dr.h = 0;
-    SDL_UpperBlit(src, &sr, dst, &dr);
 }
 
 } // namespace pixo

@@ -1,15 +1,10 @@
 // The input source: SDL events turned into the layer's event records, the
 // key tables, and the timer that posts ticks into SDL's queue.
+#include "event_wait.h"
 #include "graphics"
 
-#include <SDL_syswm.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -141,7 +136,8 @@ template <std::size_t N> std::int32_t lookup(const code_row (&tbl)[N], std::int3
 }
 
 // Special key first, then the typed character (as a Windows-1250 byte where
-// the code page has it), then the bare key symbol; negated on release.
+// the code page has it), then the bare key symbol; negated on release. 0 for
+// an event that is not reported.
 std::int32_t key_code(const SDL_KeyboardEvent& key)
 {
     // The symbol is read as the integer it is stored as: an event pushed by
@@ -160,17 +156,16 @@ std::int32_t key_code(const SDL_KeyboardEvent& key)
             code = sym;
         }
     }
+    // INT_MIN has no negation, so it cannot follow the release rule; only a
+    // symbol pushed by other code can give it, and such an event is dropped.
+    if (code == INT_MIN) return 0;
     return key.type == SDL_KEYUP ? -code : code;
 }
 
 SDL_TimerID timer_id = nullptr;
 
-// A pipe the timer writes a byte to after each tick, so that a wait asleep
-// on the display connection wakes up for it. Made once, by timer().
-int wake_pipe[2] = {-1, -1};
-
-// Runs on SDL's timer thread: it posts an event, which SDL allows from any
-// thread, and wakes the waiting main thread through the pipe.
+// Runs on SDL's timer thread: posts an event, which SDL allows from any
+// thread, and wakes the waiting main thread.
 Uint32 timer_event(Uint32 interval, void*)
 {
     SDL_Event ev;
@@ -179,55 +174,8 @@ Uint32 timer_event(Uint32 interval, void*)
     ev.user.data1 = nullptr;
     ev.user.data2 = nullptr;
     SDL_PushEvent(&ev);
-    if (wake_pipe[1] >= 0) {
-        const char byte = 1;
-        if (write(wake_pipe[1], &byte, 1) < 0) {
-            // A full pipe already holds a wake-up.
-        }
-    }
+    detail::wake_waiter();
     return interval;
-}
-
-// The X display connection's descriptor, or -1 under other video drivers.
-// Asked of SDL once per video mode: the question sets an error string under
-// drivers without an answer, which is too slow for every event.
-int display_fd()
-{
-    static SDL_Surface* asked_for = nullptr;
-    static int fd = -1;
-    SDL_Surface* const screen = SDL_GetVideoSurface();
-    if (screen == asked_for) return fd;
-    asked_for = screen;
-    fd = -1;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
-        fd = ConnectionNumber(info.info.x11.display);
-    return fd;
-}
-
-// SDL_WaitEvent, but asleep while nothing happens. SDL 1.2's own wait polls
-// its queue every 10 ms, which keeps an idle program busy; under X the
-// process can instead sleep on the display connection and the timer's pipe.
-// Events that other threads post with SDL_PushEvent are picked up within a
-// quarter of a second. Other drivers use SDL_WaitEvent. Returns 0 when
-// waiting fails, as SDL_WaitEvent does.
-int wait_sdl_event(SDL_Event* ev)
-{
-    const int xfd = display_fd();
-    if (xfd < 0) return SDL_WaitEvent(ev);
-    for (;;) {
-        SDL_PumpEvents();
-        const int n = SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_ALLEVENTS);
-        if (n != 0) return n > 0 ? 1 : 0;
-        pollfd fds[2] = {{xfd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-        if (poll(fds, wake_pipe[0] >= 0 ? 2 : 1, 250) < 0 && errno != EINTR) return 0;
-        if (wake_pipe[0] >= 0 && (fds[1].revents & POLLIN)) {
-            char drain[64];
-            while (read(wake_pipe[0], drain, sizeof drain) > 0) {
-            }
-        }
-    }
 }
 
 } // namespace
@@ -245,7 +193,7 @@ grinput& grinput::wait_event(event& ev)
     if (quit) return *this;
     for (;;) {
         SDL_Event sev;
-        if (wait_sdl_event(&sev) == 0) {
+        if (detail::wait_sdl_event(&sev) == 0) {
             quit = true;
             return *this;
         }
@@ -289,7 +237,6 @@ void grinput::timer(int ms)
     }
     if (ms <= 0) return;
     if (!SDL_WasInit(SDL_INIT_TIMER) && SDL_InitSubSystem(SDL_INIT_TIMER) < 0) return;
-    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     timer_id = SDL_AddTimer(static_cast<Uint32>(ms), timer_event, nullptr);
 }
 

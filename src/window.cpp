@@ -1,5 +1,5 @@
 // The output window singleton, which also owns the process-wide start and
-// shutdown of SDL and SDL_ttf, and the binding of the layer's globals.
+// shutdown of SDL and SDL_ttf.
 #include "graphics"
 
 #include <SDL_ttf.h>
@@ -16,6 +16,7 @@ groutput::groutput()
     if (SDL_Init(SDL_INIT_VIDEO) < 0) std::exit(1);
     SDL_EnableUNICODE(1);
     surface = nullptr;
+    is_window = true;
     if (TTF_Init() < 0) std::exit(1);
 }
 
@@ -65,10 +66,5 @@ void groutput::showmouse(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DIS
 void groutput::movemouse(int x, int y) { SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y)); }
 
 void groutput::set_title(const std::string& title) { SDL_WM_SetCaption(title.c_str(), nullptr); }
-
-// One translation unit binds both globals, so gout (and with it SDL) is
-// always initialised before gin.
-groutput& gout = groutput::instance();
-grinput& gin = grinput::instance();
 
 } // namespace pixo

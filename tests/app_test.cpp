@@ -1,12 +1,7 @@
 // The program's event loop in process, under SDL's dummy video driver, with
 // events pushed into SDL's queue. This reaches cases that real X input cannot
 // produce on its own: a key or button release with no press before it.
-//
-// The application is one source file with its own main; it is compiled into
-// this test with the entry function renamed, otherwise unchanged.
-#define main drone_reach_main
-#include "../main.cpp"
-#undef main
+#include "drone_reach_app.h"
 
 #include "maps.h"
 #include "process.h"

@@ -1,11 +1,11 @@
-// Reaches main only if the layer's start-up succeeded.
+// Reaches main only if the layer's start-up succeeded; names nothing of the
+// layer, which must start all the same.
 #include "graphics"
 
 #include <cstdio>
 
 int main()
 {
-    pixo::gout.refresh(); // a real use, so the window object is linked in
     std::puts("reached main");
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <climits>
+#include <cstring>
 #include <thread>
 
 using namespace pixo;
@@ -34,7 +36,10 @@ void push_key(bool down, int sym, int unicode = 0)
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.type = e.type;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = static_cast<SDLKey>(sym);
+    // Stored as the integer it is, so that values outside SDLKey's range
+    // can be pushed as other code may push them.
+    static_assert(sizeof e.key.keysym.sym == sizeof sym);
+    std::memcpy(&e.key.keysym.sym, &sym, sizeof sym);
     e.key.keysym.unicode = static_cast<Uint16>(unicode);
     ASSERT_EQ(SDL_PushEvent(&e), 0);
 }
@@ -116,6 +121,16 @@ TEST(InputKeys, KeyWithNoSymbolAndNoCharacterIsSkipped)
     push_key(true, 0, 0);
     push_key(true, SDLK_b, 'b');
     EXPECT_EQ(next(), key_rec('b'));
+}
+
+// A symbol of INT_MIN (only other code can push one) has no negation for its
+// release; such events are dropped rather than negated.
+TEST(InputKeys, SymbolWithoutANegationIsSkipped)
+{
+    push_key(false, INT_MIN);
+    push_key(true, INT_MIN);
+    push_key(false, INT_MIN + 1);
+    EXPECT_EQ(next(), key_rec(INT_MAX));
 }
 
 TEST(InputMouse, MotionButtonsAndWheel)

@@ -1,12 +1,7 @@
-// The depth map: loader, rendering and launch test.
-//
-// The application is one source file with its own main. To test Map in
-// process, that file is compiled into this test with its entry function
-// renamed; everything else is the program's own code, unchanged.
-#define main drone_reach_main
-#include "../main.cpp"
-#undef main
+// The depth map: loader, rendering and launch test, on real files.
+#include "drone_reach_app.h"
 
+#include "maps.h"
 #include "process.h"
 #include "test_util.h"
 
@@ -36,22 +31,12 @@ loaded load(const std::string& text)
     return {XX, YY, m.status(), m.points()};
 }
 
-// What `std::istringstream >> int` makes of the same text, with the same
-// grid shape rules.
+// What `std::istringstream >> int` makes of the same text.
 loaded load_with_stream(const std::string& text)
 {
     std::istringstream in(text);
-    loaded r{400, 400, Map::load_status::ok, {}};
-    in >> r.xx >> r.yy;
-    if (r.xx < 1 || r.yy < 1 || r.xx > 16383 || r.yy > 16383) {
-        r.status = Map::load_status::bad_size;
-        return r;
-    }
-    r.grid.assign(r.xx, vector<int>(r.yy, 0));
-    for (auto& column : r.grid)
-        for (int& cell : column)
-            in >> cell;
-    return r;
+    const depth_map m = read_map_with_stream(in);
+    return {m.w, m.h, m.d.empty() ? Map::load_status::bad_size : Map::load_status::ok, m.d};
 }
 
 vector<vector<int>> grid_of(int w, int h, std::initializer_list<std::pair<std::pair<int, int>, int>> cells)
@@ -144,39 +129,21 @@ TEST(MapLoaderDifferential, AgreesWithTheStreamOnGeneratedFiles)
     }
 }
 
-// A file descriptor holding text, closed on destruction.
-class text_fd {
-public:
-    explicit text_fd(const std::string& text) : fd(memfd_create("depths", MFD_CLOEXEC))
-    {
-        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-            lseek(fd, 0, SEEK_SET) != 0)
-            throw std::runtime_error("memfd");
-    }
-    ~text_fd() { ::close(fd); }
-    const int fd;
-};
-
 TEST(MapLoaderReader, StopsForGoodAfterAFailure)
 {
-    text_fd file("7 x 8");
-    depth_reader in(file.fd);
-    int a = -1, b = -1, c = -1;
-    in.read(a);
-    in.read(b);
-    in.read(c);
-    EXPECT_EQ(a, 7);
-    EXPECT_EQ(b, 0);
-    EXPECT_EQ(c, -1);
-    EXPECT_TRUE(in.stopped());
-    EXPECT_FALSE(in.failed());
+    // The cell after the word is 0, and every later one stays 0 although
+    // numbers follow.
+    const loaded got = load("2 2 7 x 8 9");
+    EXPECT_EQ(got.grid, grid_of(2, 2, {{{0, 0}, 7}}));
 }
 
-// The file is read in chunks: values, signs, whitespace runs and overlong
-// numbers split at every possible place must read as the stream reads them.
+// The file is read in chunks whose sizes are powers of two up to 1 MiB, so a
+// chunk ends at byte 1 MiB: values, signs, whitespace runs and overlong
+// numbers that straddle it, at every offset, must read as the stream reads
+// them.
 TEST(MapLoaderReader, ChunkBoundariesChangeNothing)
 {
-    const std::string texts[] = {
+    const std::string tails[] = {
         "12 -345 +6 \n\t 0007 -2147483648 2147483647 -0 99",
         "  \n\n\v\f\r   1    2  ",
         "999999999 1000000000 -999999999 -1000000000 2147483646",
@@ -188,17 +155,17 @@ TEST(MapLoaderReader, ChunkBoundariesChangeNothing)
         "8 +",
         std::string("3 4\0 5", 7),
     };
-    for (const std::string& text : texts) {
-        for (std::size_t chunk = 1; chunk <= 9; ++chunk) {
-            text_fd file(text);
-            depth_reader in(file.fd, chunk);
-            std::istringstream ref(text);
-            for (int i = 0; i < 12; ++i) {
-                int got = 12345, want = 12345;
-                in.read(got);
-                ref >> want;
-                ASSERT_EQ(got, want) << "read " << i << " of \"" << text << "\" in chunks of " << chunk;
-            }
+    constexpr std::size_t boundary = std::size_t(1) << 20;
+    const std::string head = "3 4 ";
+    for (const std::string& tail : tails) {
+        for (std::size_t before = 0; before <= 12 && before <= tail.size(); ++before) {
+            // The tail's first `before` bytes end the chunk; leading
+            // whitespace is skipped like any other.
+            const std::string text = head + std::string(boundary - head.size() - before, ' ') + tail;
+            const loaded got = load(text);
+            const loaded ref = load_with_stream(text);
+            ASSERT_EQ(got.grid, ref.grid)
+                << "\"" << tail << "\" with " << before << " bytes before the boundary";
         }
     }
 }
@@ -282,51 +249,4 @@ TEST(MapLaunch, DeepEnoughBelowMinusNine)
     EXPECT_FALSE(m.ifdeep(1, 1));
     EXPECT_FALSE(m.ifdeep(2, 0));
     EXPECT_FALSE(m.ifdeep(-1, 0));
-}
-
-// The program's answers to files it cannot use, as a user meets them.
-struct bad_file_case {
-    const char* name;
-    const char* content; // nullptr: no file at all
-    std::string out, err;
-};
-inline void PrintTo(const bad_file_case& c, std::ostream* os) { *os << c.name; }
-
-class MapBadFile : public ::testing::TestWithParam<bad_file_case> {};
-
-TEST_P(MapBadFile, EndsWithItsMessageAndStatusOne)
-{
-    const bad_file_case& t = GetParam();
-    temp_dir dir;
-    if (t.content) dir.write("terkep.txt", t.content);
-    // The display is unusable on purpose: none of these may open a window.
-    const run_result r = run({DRONE_REACH}, dir.path(), {{"SDL_VIDEODRIVER", "dummy"}}, 30);
-    ASSERT_TRUE(r.exited) << "signal " << r.signal;
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, t.out);
-    EXPECT_EQ(r.err, t.err);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Program, MapBadFile,
-    ::testing::Values(
-        bad_file_case{"missing", nullptr, "The file cannot be read\n", ""},
-        bad_file_case{"zero_width", "0 400", "",
-                      "terkep.txt: unsupported map size 0 x 400 (width and height must be 1 to 16383)\n"},
-        bad_file_case{"negative", "-3 -4", "",
-                      "terkep.txt: unsupported map size -3 x -4 (width and height must be 1 to 16383)\n"},
-        bad_file_case{"too_wide", "16384 10", "",
-                      "terkep.txt: unsupported map size 16384 x 10 (width and height must be 1 to 16383)\n"},
-        bad_file_case{"not_a_number", "abc", "",
-                      "terkep.txt: unsupported map size 0 x 400 (width and height must be 1 to 16383)\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(MapBadFileDirectory, ADirectoryCannotBeRead)
-{
-    temp_dir dir;
-    ASSERT_EQ(mkdir(dir.file("terkep.txt").c_str(), 0755), 0);
-    const run_result r = run({DRONE_REACH}, dir.path(), {{"SDL_VIDEODRIVER", "dummy"}}, 30);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "The file cannot be read\n");
 }

@@ -1,20 +1,22 @@
 // Text: the built-in 8 by 17 font, its table, metrics, and TrueType text.
 #include "font_table.h"
+#include "maps.h"
 #include "process.h"
 #include "test_util.h"
 
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 using namespace pixo;
 using namespace pixo_test;
 
 namespace {
 
-const char* const dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const dejavu = PIXO_TEST_FONT;
 const char* const message = "A valasztott pont nem eleg mely";
 
-bool ink(unsigned code, int col, int row) { return (charfaces[17 * code + row] >> (4 * col)) & 0xf; }
+bool ink(unsigned code, int col, int row) { return glyph_ink(static_cast<unsigned char>(code), col, row); }
 
 // What drawing str at (x, y) must leave on a copy of bg, from the table
 // alone: each inked cell pixel in the pen colour, everything else as it was.
@@ -61,12 +63,35 @@ TEST(FontTable, LayoutHolds)
         EXPECT_EQ(charfaces[17 * code + 16], 0u) << "row 16 of code " << code;
         EXPECT_EQ(any, printable) << "code " << code;
     }
-    // Letters stand on row 12; descenders go below it.
+    // Letters stand on row 12; descenders use rows 13 to 15.
     for (unsigned code : {'H', 'x', 'E'})
         EXPECT_NE(charfaces[17 * code + 12], 0u);
     for (unsigned code : {'H', 'x', 'E'})
         EXPECT_EQ(charfaces[17 * code + 13], 0u);
-    EXPECT_NE(charfaces[17 * 'g' + 13], 0u);
+    for (unsigned code : {0x67u /* g */, 0x6Au /* j */, 0x70u /* p */, 0x71u /* q */, 0x79u /* y */,
+                          0xB1u /* a with ogonek */, 0xBAu /* s with cedilla */})
+        for (int row = 13; row <= 15; ++row)
+            EXPECT_NE(charfaces[17 * code + row], 0u) << "code " << code << " row " << row;
+}
+
+TEST(FontTable, GHasItsBowlAboveTheBaselineAndItsTailBelow)
+{
+    for (int row = 0; row < 17; ++row)
+        EXPECT_EQ(charfaces[17 * 'g' + row] != 0, row >= 6 && row <= 15) << "row " << row;
+    // The bowl is closed on the left from row 7 to 11 and open between its
+    // top and bottom strokes; the tail is on the right.
+    for (int row = 7; row <= 11; ++row)
+        EXPECT_TRUE(ink('g', 1, row)) << row;
+    EXPECT_TRUE(ink('g', 6, 13));
+    EXPECT_FALSE(ink('g', 1, 13));
+}
+
+TEST(FontTable, OnlyTheTwoTallestAccentedLettersUseRowZero)
+{
+    std::vector<unsigned> row0;
+    for (unsigned code = 0; code < 256; ++code)
+        if (charfaces[17 * code] != 0) row0.push_back(code);
+    EXPECT_EQ(row0, (std::vector<unsigned>{0xD9, 0xE5}));
 }
 
 TEST(TextBuiltin, GlyphCellSitsOnThePenRow)
@@ -246,6 +271,26 @@ TEST(TextTrueType, PenMayRunPastTheRightEdge)
     EXPECT_EQ(lit(c), before);
     c << move_to(1, 1) << dot;
     EXPECT_EQ(pen(c), (point{1, 1}));
+}
+
+// A box whose far corner is on the surface is cut at the right edge when the
+// pen lies beyond it.
+TEST(TextTrueType, BoxFromAPenBeyondTheRightEdgeIsCutAtTheEdge)
+{
+    canvas c(30, 40);
+    ASSERT_TRUE(c.load_font(dejavu, 20, true));
+    c << move_to(14, 5) << text("Wide text") << color(255, 0, 0);
+    const int from_x = c.x();
+    ASSERT_GE(from_x, 30);
+    canvas want(c);
+    c.draw_box(24 - from_x, 2);
+    EXPECT_EQ(pen(c), (point{24, 7}));
+    want << move_to(24, 5) << color(255, 0, 0) << box(6, 3);
+    EXPECT_TRUE(same_pixels(c, want));
+    // A far corner off the surface still draws nothing.
+    canvas off(c);
+    c.draw_box(-10, 40);
+    EXPECT_TRUE(same_pixels(c, off));
 }
 
 TEST(TextTrueType, LineFromAPenOffTheSurfaceDrawsOnlyItsVisiblePart)

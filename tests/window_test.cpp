@@ -74,3 +74,37 @@ TEST(Window, CursorAndCaptionCallsAreAccepted)
     ASSERT_NE(title, nullptr);
     EXPECT_STREQ(title, "pixo test");
 }
+
+// Through a canvas reference the window keeps its display surface: nothing
+// is assigned into it, a move out of it copies, and open opens the window.
+TEST(Window, ACanvasReferenceCannotTakeTheDisplaySurface)
+{
+    ASSERT_TRUE(gout.open(40, 30, false));
+    canvas bg(40, 30);
+    fill_pattern(bg);
+    gout << stamp(bg, 0, 0);
+    canvas& as_canvas = gout;
+
+    canvas other(8, 8);
+    as_canvas = other;
+    as_canvas = canvas(5, 5);
+    EXPECT_EQ(SDL_GetVideoSurface()->w, 40);
+    EXPECT_EQ(gout.width(), 40);
+    EXPECT_TRUE(same_pixels(gout, bg));
+
+    canvas moved(std::move(as_canvas));
+    canvas assigned;
+    assigned = std::move(as_canvas);
+    EXPECT_EQ(gout.width(), 40);
+    EXPECT_TRUE(same_pixels(moved, bg));
+    EXPECT_TRUE(same_pixels(assigned, bg));
+    moved << move_to(0, 0) << color(1, 2, 3) << dot;
+    EXPECT_NE(pixel(gout, 0, 0), rgb(1, 2, 3)) << "the moved-to canvas shares the window's pixels";
+
+    ASSERT_TRUE(as_canvas.open(50, 20));
+    EXPECT_EQ(SDL_GetVideoSurface()->w, 50);
+    EXPECT_EQ(gout.width(), 50);
+    gout << move_to(3, 3) << color(9, 9, 9) << dot;
+    Uint32* px = static_cast<Uint32*>(SDL_GetVideoSurface()->pixels);
+    EXPECT_EQ(px[3 * SDL_GetVideoSurface()->pitch / 4 + 3] & 0xffffffu, 0x090909u);
+}

@@ -6,11 +6,15 @@ Usage: tools/make_font_table.py [PCF] > src/font_table.cpp
 (needs pcf2bdf; PCF defaults to Debian's 8x13-ISO8859-2.pcf.gz)
 
 Layout of the result: the 8x13 cell moved down two rows, so capitals stand on
-rows 4 to 12 and descenders reach row 14; rows 15 and 16 stay empty. The
-source squeezes accented capitals (and l with acute) into its 11-row ascent;
-here they are rebuilt from the plain letter with the accent above it, which
-the 17-row cell has room for. The capital A takes a shape with feet, kept
-from the layer's original font; everything else comes from the source.
+rows 4 to 12; the source's two descender rows are stretched to three (its
+first descender row doubled), so descenders use rows 13 to 15, and row 16
+stays empty. The source squeezes accented capitals (and l with acute) into
+its 11-row ascent; here they are rebuilt from the plain letter with the
+accent above it, which the 17-row cell has room for, one blank row under the
+accent; l with acute keeps two, so that exactly two glyphs reach row 0: U
+with ring above and l with acute. The capital A
+(with feet) and a single-storey g (bowl on rows 6 to 12, tail on rows 13 to
+15) are drawn here; everything else comes from the source.
 """
 import gzip
 import subprocess
@@ -29,6 +33,16 @@ A_GLYPH = [
     "..#...#.", "..#####.", ".##...##", ".#.....#",
     "........", "........", "........", "........",
 ]
+
+G_GLYPH = [
+    "........", "........", "........", "........", "........", "........",
+    "..###.#.", ".#...##.", ".#....#.", ".#....#.", ".#....#.", ".#...##.", "..###.#.",
+    "......#.", ".#....#.", "..####..",
+    "........",
+]
+
+DESCENDER = BASELINE + 1  # first row below the baseline
+HIGH_ACCENT = {0xE5}  # l with acute: its accent starts on row 0
 
 
 def read_bdf(path):
@@ -104,8 +118,9 @@ def rebuild_accented(glyphs):
         if base_top > x_height_top - 2 or ink_rows(glyphs[code])[0] >= base_top:
             continue
         accent = accents[chr(int(parts[1], 16))]
-        # One blank row between accent and letter.
-        start = max(0, base_top - 1 - len(accent))
+        # One blank row between accent and letter; two for l with acute.
+        gap = 2 if code in HIGH_ACCENT else 1
+        start = max(0, base_top - gap - len(accent))
         new = [row[:] for row in base]
         for i, row in enumerate(accent):
             for c in range(8):
@@ -113,9 +128,24 @@ def rebuild_accented(glyphs):
         glyphs[code] = new
 
 
+def stretch_descenders(glyphs):
+    """Doubles the first descender row of glyphs that use two, so that
+    descenders reach the third row below the baseline."""
+    for code, cell in glyphs.items():
+        if any(cell[DESCENDER + 1]) and not any(cell[DESCENDER + 2]):
+            cell[DESCENDER + 2] = cell[DESCENDER + 1]
+            cell[DESCENDER + 1] = cell[DESCENDER][:]
+
+
+def from_picture(rows):
+    return [[1 if ch == "#" else 0 for ch in row] for row in rows]
+
+
 def main():
     glyphs = read_bdf(sys.argv[1] if len(sys.argv) > 1 else DEFAULT_PCF)
-    glyphs[0x41] = [[1 if ch == "#" else 0 for ch in row] for row in A_GLYPH]
+    stretch_descenders(glyphs)
+    glyphs[0x41] = from_picture(A_GLYPH)
+    glyphs[0x67] = from_picture(G_GLYPH)
     rebuild_accented(glyphs)
     printable = set(range(0x21, 0x7F)) | set(range(0xA1, 0x100))
     out = sys.stdout
@@ -133,7 +163,7 @@ def main():
         cell = glyphs.get(code) if code in printable else None
         if cell is None:
             cell = [[0] * 8 for _ in range(ROWS)]
-        assert not any(cell[16]) and not any(cell[15]), hex(code)
+        assert not any(cell[16]), hex(code)
         words = []
         for row in cell:
             w = 0

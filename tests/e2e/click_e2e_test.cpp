@@ -1,8 +1,7 @@
 // A left-button press, end to end: the real program under Xvfb, real clicks,
 // the window's pixels compared with pictures computed in the test from the
 // rules (a plain breadth-first search, not the program's code).
-#include "maps.h"
-#include "x_harness.h"
+#include "drone_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,32 +11,13 @@ using namespace pixo_test;
 
 namespace {
 
-struct ClickE2E : ::testing::Test {
-    xserver x;
-    std::unique_ptr<app> prog;
-    depth_map map{1, 1, 0};
-    image shown;
-
-    void start(const depth_map& m)
-    {
-        map = m;
-        prog = std::make_unique<app>(x, map.text());
-        ASSERT_NE(prog->wait_window(), 0u) << "no window; stderr: " << prog->process().err();
-        ASSERT_TRUE(prog->wait_for(render(map), 20, &shown)) << first_difference(shown, render(map));
-    }
+struct ClickE2E : DroneE2E {
     // Clicks (cx, cy) and waits for the picture want.
     void click_expect(int cx, int cy, const image& want)
     {
         prog->click(cx, cy);
         ASSERT_TRUE(prog->wait_for(want, 20, &shown))
             << "after a click at (" << cx << ", " << cy << "): " << first_difference(shown, want);
-    }
-    void finish()
-    {
-        prog->tap("Escape");
-        ASSERT_TRUE(prog->process().wait(20));
-        EXPECT_TRUE(prog->process().result().exited);
-        EXPECT_EQ(prog->process().result().status, 0);
     }
     long black_cells() const
     {

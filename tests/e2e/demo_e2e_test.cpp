@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "font_table.h"
-
 using namespace pixo_test;
 
 namespace {
@@ -18,7 +16,7 @@ bool glyph_shown(const image& img, unsigned char ch, int x, int baseline, std::u
 {
     for (int col = 0; col < 8; ++col)
         for (int row = 0; row < 17; ++row) {
-            const bool ink = (pixo::charfaces[17 * ch + row] >> (4 * col)) & 0xf;
+            const bool ink = glyph_ink(ch, col, row);
             if ((img.at(x + col, baseline - 13 + row) == colour) != ink) return false;
         }
     return true;
@@ -29,7 +27,7 @@ bool glyph_shown(const image& img, unsigned char ch, int x, int baseline, std::u
 TEST(DemoE2E, KeysDragTimerSaveAndCaption)
 {
     xserver x;
-    app demo(x, "", PIXO_DEMO, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+    app demo(x, "", PIXO_DEMO, {PIXO_TEST_FONT});
     ASSERT_NE(demo.wait_window(), 0u) << demo.process().err();
     EXPECT_EQ(demo.width(), 480);
     EXPECT_EQ(demo.height(), 320);

@@ -18,6 +18,25 @@ std::string depth_map::text() const
     return s;
 }
 
+depth_map read_map_with_stream(std::istream& in)
+{
+    int w = 400, h = 400;
+    in >> w >> h;
+    const bool usable = w >= 1 && h >= 1 && w <= 16383 && h <= 16383;
+    depth_map m(usable ? w : 0, usable ? h : 0, 0);
+    m.w = w;
+    m.h = h;
+    for (auto& column : m.d)
+        for (int& cell : column)
+            in >> cell;
+    return m;
+}
+
+bool glyph_ink(unsigned char code, int col, int row)
+{
+    return (pixo::charfaces[17 * code + row] >> (4 * col)) & 0xf;
+}
+
 std::uint32_t map_colour(int d)
 {
     const std::uint32_t green = (static_cast<std::uint32_t>(d) + 125u) & 0xffu;
@@ -85,7 +104,7 @@ image after_refusal(const depth_map& m)
     for (const char ch : msg) {
         for (int col = 0; col < 8; ++col) {
             for (int row = 0; row < 17; ++row)
-                if ((pixo::charfaces[17 * static_cast<unsigned char>(ch) + row] >> (4 * col)) & 0xf)
+                if (glyph_ink(static_cast<unsigned char>(ch), col, row))
                     img.at(x, base - 13 + row) = 0xffffffu;
             if (x == m.w - 1) return img;
             ++x;

@@ -6,6 +6,7 @@
 #include "image.h"
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,17 @@ struct depth_map {
     // The file text: width, height, then the depths column by column.
     std::string text() const;
 };
+
+// The reference reader: what `std::istream >> int` makes of a map file's
+// text: width and height (400 each unless the file replaces them), then the
+// depths column by column, cells never read 0. The grid is left empty when a
+// size lies outside 1 to 16383.
+depth_map read_map_with_stream(std::istream& in);
+
+// Whether the built-in font inks pixel (col, row) of the glyph for code,
+// row 0 the glyph's top (13 rows above the baseline), read from the font
+// table alone.
+bool glyph_ink(unsigned char code, int col, int row);
 
 // Red 0, green the low 8 bits of d + 125, blue 255 for negative depths.
 std::uint32_t map_colour(int d);

@@ -84,6 +84,9 @@ TEST_P(BadMapFile, EndsWithItsMessageOrShowsAWindow)
 INSTANTIATE_TEST_SUITE_P(
     Table, BadMapFile,
     ::testing::Values(
+        bad_map_case{"missing", [](temp_dir&) {}, "The file cannot be read\n", ""},
+        bad_map_case{"zero_width", text("0 400"), "", size_error("0", "400")},
+        bad_map_case{"not_a_number", text("abc"), "", size_error("0", "400")},
         bad_map_case{"binary_junk", text(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)), "",
                      size_error("0", "400")},
         bad_map_case{"nul_byte", text(std::string("\0", 1)), "", size_error("0", "400")},

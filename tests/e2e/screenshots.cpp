@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 using namespace pixo_test;
 
@@ -17,15 +16,11 @@ int main(int argc, char** argv)
         return 2;
     }
     std::ifstream in(argv[1]);
-    int w = 0, h = 0;
-    if (!(in >> w >> h) || w < 1 || h < 1) {
+    const depth_map m = read_map_with_stream(in);
+    if (!in.is_open() || m.d.empty()) {
         std::fprintf(stderr, "drone-screenshots: cannot read %s\n", argv[1]);
         return 1;
     }
-    depth_map m(w, h, 0);
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
-            in >> m.at(x, y);
     const std::string out = argv[2];
 
     xserver x;

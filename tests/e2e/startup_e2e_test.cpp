@@ -1,6 +1,5 @@
 // The program's start-up and event loop, end to end under a real X server.
-#include "maps.h"
-#include "x_harness.h"
+#include "drone_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,24 +24,8 @@ depth_map colour_fixture()
     return m;
 }
 
-struct StartupE2E : ::testing::Test {
-    xserver x;
-    depth_map map = colour_fixture();
-    std::unique_ptr<app> prog;
-    image shown;
-
-    void start()
-    {
-        prog = std::make_unique<app>(x, map.text());
-        ASSERT_NE(prog->wait_window(), 0u) << "no window; stderr: " << prog->process().err();
-        ASSERT_TRUE(prog->wait_for(render(map), 20, &shown)) << first_difference(shown, render(map));
-    }
-    void expect_exit_status(int status)
-    {
-        ASSERT_TRUE(prog->process().wait(20)) << "still running";
-        ASSERT_TRUE(prog->process().result().exited) << "signal " << prog->process().result().signal;
-        EXPECT_EQ(prog->process().result().status, status);
-    }
+struct StartupE2E : DroneE2E {
+    void start() { DroneE2E::start(colour_fixture()); }
 };
 
 } // namespace
@@ -52,8 +35,7 @@ TEST_F(StartupE2E, WindowHasTheMapsSizeAndShowsItColourCoded)
     start();
     EXPECT_EQ(prog->width(), map.w);
     EXPECT_EQ(prog->height(), map.h);
-    prog->tap("Escape");
-    expect_exit_status(0);
+    finish();
 }
 
 TEST_F(StartupE2E, ClosingTheWindowEndsWithStatusZero)
@@ -76,28 +58,5 @@ TEST_F(StartupE2E, OtherInputChangesNoPixel)
     image last;
     EXPECT_TRUE(prog->stays(render(map), 0.5, &last)) << first_difference(last, render(map));
     ASSERT_TRUE(prog->process().running());
-    prog->tap("Escape");
-    expect_exit_status(0);
-}
-
-TEST(StartupE2EBadFile, MissingFileAndBadSizeEndWithStatusOneAndNoWindow)
-{
-    xserver x;
-    struct row {
-        std::string text;
-        bool make_file;
-        std::string out, err;
-    };
-    for (const row& r :
-         {row{"", false, "The file cannot be read\n", ""},
-          row{"0 400", true, "",
-              "terkep.txt: unsupported map size 0 x 400 (width and height must be 1 to 16383)\n"}}) {
-        app prog(x, r.text, DRONE_REACH, {}, r.make_file);
-        EXPECT_EQ(prog.wait_window(20), 0u) << "a window was shown";
-        ASSERT_TRUE(prog.process().wait(20));
-        EXPECT_TRUE(prog.process().result().exited);
-        EXPECT_EQ(prog.process().result().status, 1);
-        EXPECT_EQ(prog.process().result().out, r.out);
-        EXPECT_EQ(prog.process().result().err, r.err);
-    }
+    finish();
 }

@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
 # Installs the built project into a temporary prefix and builds a consumer
-# against it twice: with find_package(pixo) and with pkg-config.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+# against it twice, with optimisation: with find_package(pixo) and with
+# pkg-config. The consumer never names the window, so this also checks that
+# the layer starts itself.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR FONT.ttf
 set -euo pipefail
 build=$1
 src=$2
+font=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 test -f "$tmp/prefix/include/pixo/graphics"
 
-echo "-- find_package(pixo)"
-cmake -S "$src/tests/install/consumer" -B "$tmp/cmake-build" -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/null
+echo "-- find_package(pixo), -O2"
+cmake -S "$src/tests/install/consumer" -B "$tmp/cmake-build" -DCMAKE_PREFIX_PATH="$tmp/prefix" \
+  -DCMAKE_CXX_FLAGS=-O2 >/dev/null
 cmake --build "$tmp/cmake-build" >/dev/null
-SDL_VIDEODRIVER=dummy "$tmp/cmake-build/consumer"
+SDL_VIDEODRIVER=dummy "$tmp/cmake-build/consumer" "$font" "$tmp/cmake.bmp"
+test "$(head -c 2 "$tmp/cmake.bmp")" = BM
 
-echo "-- pkg-config pixo"
+echo "-- pkg-config pixo, -O1"
 pc_dir=$(dirname "$(find "$tmp/prefix" -name pixo.pc)")
 flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs pixo)
 # shellcheck disable=SC2086
-g++ -std=c++17 "$src/tests/install/consumer/main.cpp" -o "$tmp/pc-consumer" $flags
-SDL_VIDEODRIVER=dummy "$tmp/pc-consumer"
+g++ -std=c++17 -O1 "$src/tests/install/consumer/main.cpp" -o "$tmp/pc-consumer" $flags
+SDL_VIDEODRIVER=dummy "$tmp/pc-consumer" "$font" "$tmp/pc.bmp"
+test "$(head -c 2 "$tmp/pc.bmp")" = BM
 echo "install test passed"

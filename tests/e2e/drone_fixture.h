@@ -1,0 +1,47 @@
+// The fixture of the program's end-to-end tests: a private X server, the
+// program started on a map with its window showing the clean map, and its
+// end checked.
+#ifndef PIXO_DRONE_FIXTURE_H
+#define PIXO_DRONE_FIXTURE_H
+
+#include "maps.h"
+#include "x_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pixo_test {
+
+struct DroneE2E : ::testing::Test {
+    xserver x;
+    std::unique_ptr<app> prog;
+    depth_map map{1, 1, 0};
+    image shown; // the last picture read back
+
+    // Starts the program on m and waits for the clean map.
+    void start(const depth_map& m)
+    {
+        map = m;
+        prog = std::make_unique<app>(x, map.text());
+        ASSERT_NE(prog->wait_window(), 0u) << "no window; stderr: " << prog->process().err();
+        ASSERT_TRUE(prog->wait_for(render(map), 20, &shown)) << first_difference(shown, render(map));
+    }
+    // Waits for the program to end and checks how it ended.
+    void expect_exit_status(int status)
+    {
+        ASSERT_TRUE(prog->process().wait(20)) << "still running";
+        ASSERT_TRUE(prog->process().result().exited) << "signal " << prog->process().result().signal;
+        EXPECT_EQ(prog->process().result().status, status);
+    }
+    // Escape, then the end with status 0.
+    void finish()
+    {
+        prog->tap("Escape");
+        expect_exit_status(0);
+    }
+};
+
+} // namespace pixo_test
+
+#endif
