@@ -13,6 +13,11 @@
 #include <map>
 #include <memory>
 
+#include <unistd.h>
+
+using pixo_test::depth_map;
+using pixo_test::read_map_with_stream;
+
 namespace {
 
 // A map file made by drone-mapgen, loaded once per size and kept.
