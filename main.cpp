@@ -1,6 +1,7 @@
-// drone-reach: shows a depth map from "terkep.txt" colour-coded in a window,
-// one pixel per cell, and on a left-button press on a deep enough cell paints
-// the shallow cells a drone launched there can reach.
+// drone-reach: shows a depth map from "terkep.txt" (or the file named on the
+// command line) colour-coded in a window, one pixel per cell, and on a
+// left-button press on a deep enough cell paints the shallow cells a drone
+// launched there can reach.
 //
 // Depths: the more negative, the deeper. Below -9 a drone may be launched;
 // up to 20 it may fly over a cell; from 1 to 20 a reached cell is painted
@@ -29,7 +30,7 @@ int YY = 400;
 
 namespace {
 
-const char* const map_file = "terkep.txt";
+const char* const default_map_file = "terkep.txt";
 const char* const refusal_message = "A valasztott pont nem eleg mely";
 
 constexpr int reach_radius = 50;       // the drone stays closer than this
@@ -130,13 +131,13 @@ class Map {
 public:
     enum class load_status { ok, unreadable, bad_size, no_memory };
 
-    // Loads "terkep.txt" from the working directory: width (into XX), height
-    // (into YY), then the depths column by column, read as `std::istream >>
-    // int` would read them. Reports a file that cannot be read, or that
-    // breaks off with a read error, on standard output ("The file cannot be
-    // read") and an unusable size on standard error; the grid is then empty
-    // and status() says why.
-    Map();
+    // Loads the map file (by default "terkep.txt" in the working directory):
+    // width (into XX), height (into YY), then the depths column by column,
+    // read as `std::istream >> int` would read them. Reports a file that
+    // cannot be read, or that breaks off with a read error, on standard
+    // output ("The file cannot be read") and an unusable size on standard
+    // error, naming the file; the grid is then empty and status() says why.
+    explicit Map(const std::string& file = default_map_file);
 
     load_status status() const { return status_; }
     const vector<vector<int>>& points() const { return mapPoints; }
@@ -167,7 +168,7 @@ private:
     load_status status_ = load_status::ok;
 };
 
-Map::Map()
+Map::Map(const std::string& file_name)
 {
     auto unreadable = [this] {
         mapPoints = vector<vector<int>>();
@@ -178,7 +179,8 @@ Map::Map()
     // device could keep the program waiting or reading for ever.
     std::error_code ec;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::filesystem::is_regular_file(map_file, ec) ? std::fopen(map_file, "rb") : nullptr, &std::fclose);
+        std::filesystem::is_regular_file(file_name, ec) ? std::fopen(file_name.c_str(), "rb") : nullptr,
+        &std::fclose);
     if (!file) {
         unreadable();
         return;
@@ -192,7 +194,7 @@ Map::Map()
     }
     const int max = static_cast<int>(max_side);
     if (XX < 1 || YY < 1 || XX > max || YY > max) {
-        std::cerr << map_file << ": unsupported map size " << XX << " x " << YY
+        std::cerr << file_name << ": unsupported map size " << XX << " x " << YY
                   << " (width and height must be 1 to " << max << ")" << std::endl;
         status_ = load_status::bad_size;
         return;
@@ -205,7 +207,7 @@ Map::Map()
                 in.read(cell);
     } catch (const std::bad_alloc&) {
         mapPoints = vector<vector<int>>();
-        std::cerr << map_file << ": not enough memory for a map of " << XX << " x " << YY << " cells"
+        std::cerr << file_name << ": not enough memory for a map of " << XX << " x " << YY << " cells"
                   << std::endl;
         status_ = load_status::no_memory;
         return;
@@ -339,15 +341,76 @@ void respond_to_press(Map& mp, canvas& background, canvas& marker, int px, int p
     }
 }
 
-int main()
+const char* const usage_text = R"(Usage: drone-reach [MAP]
+Shows a depth map colour-coded in a window, one pixel per cell, and where a
+drone launched on a deep enough cell can travel.
+
+  MAP          the map file (default: terkep.txt in the working directory):
+               width, height, then the depths column by column
+  -h, --help   show this text and exit
+  --version    show the version and exit
+
+Controls: left-click a cell of depth -10 or deeper to launch a drone there;
+Escape or closing the window ends the program.
+
+Exit status: 0 after Escape or closing the window; 1 when the map cannot be
+read or used, or no window can be opened; 2 for a wrong command line.
+)";
+
+// The map file named on the command line, or why the program ends before
+// opening a window: the exit status, after the text was printed.
+struct command_line {
+    std::string map = default_map_file;
+    int exit_status = -1; // -1: go on
+};
+
+command_line parse_command_line(int argc, char** argv)
 {
-    Map mp;
+    command_line cl;
+    auto wrong = [&](const std::string& why) {
+        std::cerr << "drone-reach: " << why << "\nTry 'drone-reach --help' for more information."
+                  << std::endl;
+        cl.exit_status = 2;
+        return cl;
+    };
+    bool options_done = false;
+    int paths = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (!options_done && (a == "-h" || a == "--help")) {
+            std::cout << usage_text;
+            cl.exit_status = 0;
+            return cl;
+        }
+        if (!options_done && a == "--version") {
+            std::cout << "drone-reach " DRONE_REACH_VERSION << std::endl;
+            cl.exit_status = 0;
+            return cl;
+        }
+        if (!options_done && a == "--") {
+            options_done = true;
+            continue;
+        }
+        if (!options_done && a.size() > 1 && a[0] == '-') return wrong("unknown option '" + a + "'");
+        if (++paths > 1) return wrong("more than one map file given");
+        cl.map = a;
+    }
+    return cl;
+}
+
+int main(int argc, char** argv)
+{
+    const command_line cl = parse_command_line(argc, argv);
+    if (cl.exit_status >= 0) return cl.exit_status;
+
+    Map mp(cl.map);
     if (mp.status() != Map::load_status::ok) return 1;
 
     if (!gout.open(static_cast<unsigned>(XX), static_cast<unsigned>(YY), false)) {
         std::cerr << "drone-reach: cannot open a window of " << XX << " x " << YY << " pixels" << std::endl;
         return 1;
     }
+    gout.set_title("drone-reach - " + cl.map);
     canvas background(XX, YY);
     canvas dot(2, 2);
     if (background.width() == 0 || dot.width() == 0) {

@@ -44,7 +44,9 @@ struct AppLoop : ::testing::Test {
     {
         dir.write("terkep.txt", map_text);
         const working_dir cd(dir.path());
-        return drone_reach_main();
+        char name[] = "drone-reach";
+        char* argv[] = {name, nullptr};
+        return drone_reach_main(1, argv);
     }
 };
 

@@ -61,13 +61,21 @@ struct options {
     std::string style = "lake", out;
 };
 
-[[noreturn]] void usage(const char* why)
+const char* const usage_text =
+    "Usage: drone-mapgen [--width N] [--height N] [--seed N] [--style lake|coast|shallow] [-o FILE]\n"
+    "Writes a depth map for drone-reach: width, height, then the depths column by column.\n"
+    "\n"
+    "  --width N, --height N   the map's size in cells, 1 to 16383 (default 400 by 400)\n"
+    "  --seed N                picks the map, 0 to 2147483647 (default 1)\n"
+    "  --style S               lake (default), coast, or shallow (a shallow map with one\n"
+    "                          launch cell in the middle)\n"
+    "  -o FILE                 write to FILE instead of standard output\n"
+    "  -h, --help              show this text and exit\n";
+
+// A one-line error and the usage hint on standard error; status 2.
+[[noreturn]] void usage(const std::string& why)
 {
-    std::fprintf(
-        stderr,
-        "drone-mapgen: %s\n"
-        "usage: drone-mapgen [--width N] [--height N] [--seed N] [--style lake|coast|shallow] [-o FILE]\n",
-        why);
+    std::fprintf(stderr, "drone-mapgen: %s\nTry 'drone-mapgen --help' for more information.\n", why.c_str());
     std::exit(2);
 }
 
@@ -110,16 +118,22 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
-            if (i + 1 >= argc) usage(("missing value for " + a).c_str());
+            if (i + 1 >= argc) usage("missing value for " + a);
             return argv[++i];
         };
         auto number = [&](long lo, long hi) {
             const std::string v = value();
             char* end = nullptr;
             const long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || n < lo || n > hi) usage(("bad value for " + a + ": " + v).c_str());
+            if (v.empty() || *end || n < lo || n > hi)
+                usage("bad value for " + a + ": '" + v + "' (a whole number from " + std::to_string(lo) +
+                      " to " + std::to_string(hi) + ")");
             return n;
         };
+        if (a == "-h" || a == "--help") {
+            std::fputs(usage_text, stdout);
+            return 0;
+        }
         if (a == "--width")
             o.width = static_cast<int>(number(1, 16383));
         else if (a == "--height")
@@ -131,9 +145,10 @@ int main(int argc, char** argv)
         else if (a == "-o")
             o.out = value();
         else
-            usage(("unknown option " + a).c_str());
+            usage("unknown option '" + a + "'");
     }
-    if (o.style != "lake" && o.style != "coast" && o.style != "shallow") usage("unknown style");
+    if (o.style != "lake" && o.style != "coast" && o.style != "shallow")
+        usage("unknown style '" + o.style + "' (lake, coast or shallow)");
 
     std::FILE* f = o.out.empty() ? stdout : std::fopen(o.out.c_str(), "wb");
     if (!f) {

@@ -2,12 +2,14 @@
 # Installs the built project into a temporary prefix and builds a consumer
 # against it twice, with optimisation: with find_package(pixo) and with
 # pkg-config. The consumer never names the window, so this also checks that
-# the layer starts itself.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR FONT.ttf
+# the layer starts itself. Then runs the installed program: --help, and an
+# installed example map under Xvfb, ended with Escape.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR FONT.ttf RUN_ONCE
 set -euo pipefail
 build=$1
 src=$2
 font=$3
+run_once=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -28,4 +30,10 @@ flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs pixo)
 g++ -std=c++17 -O1 "$src/tests/install/consumer/main.cpp" -o "$tmp/pc-consumer" $flags
 SDL_VIDEODRIVER=dummy "$tmp/pc-consumer" "$font" "$tmp/pc.bmp"
 test "$(head -c 2 "$tmp/pc.bmp")" = BM
+echo "-- the installed program and maps"
+# The layer starts before main, so even --help needs a video driver.
+SDL_VIDEODRIVER=dummy "$tmp/prefix/bin/drone-reach" --help | grep -q "^Usage: drone-reach"
+"$tmp/prefix/bin/drone-mapgen" --help | grep -q "^Usage: drone-mapgen"
+test -f "$tmp/prefix/share/drone-reach/maps/lake/terkep.txt"
+(cd / && "$run_once" "$tmp/prefix/bin/drone-reach" "$tmp/prefix/share/drone-reach/maps/coast/terkep.txt")
 echo "install test passed"
