@@ -202,11 +202,15 @@ Map::Map(const std::string& file_name)
     try {
         // Cells that are never read keep 0.
         mapPoints.assign(static_cast<std::size_t>(XX), vector<int>(static_cast<std::size_t>(YY), 0));
+        // Everything a launch needs is allocated here, so that a shortage
+        // shows now and a click never allocates in proportion to the map.
+        closed_flags.assign(static_cast<std::size_t>(XX), vector<bool>(static_cast<std::size_t>(YY), true));
         for (vector<int>& column : mapPoints)
             for (int& cell : column)
                 in.read(cell);
     } catch (const std::bad_alloc&) {
         mapPoints = vector<vector<int>>();
+        closed_flags = vector<vector<bool>>();
         std::cerr << file_name << ": not enough memory for a map of " << XX << " x " << YY << " cells"
                   << std::endl;
         status_ = load_status::no_memory;

@@ -1,8 +1,13 @@
-// The wait under X11, where it buys an idle program zero processor time:
-// SDL 1.2's own wait polls its queue every 10 ms, which kept an idle window
-// at about 3 % of a core; sleeping in poll() on the display connection and
-// a wake pipe for the timer thread keeps it at 0. Other video drivers (no
-// display connection) fall back to SDL_WaitEvent.
+// The wait under X11. What it buys:
+// - an idle program uses no processor time: SDL 1.2's own wait polls its
+//   queue every 10 ms (about 3 % of a core); this one sleeps in poll() on the
+//   display connection and on a pipe the timer thread writes to;
+// - no input is lost in a burst: SDL's queue holds at most 127 events and
+//   drops the rest, and one pump moves everything X has queued into it, so
+//   the events SDL turns out of X go into an unbounded queue of the layer's
+//   own instead, through SDL's event filter;
+// - a window destroyed by another program ends the stream as closing it does.
+// Other video drivers (no display connection) fall back to SDL_WaitEvent.
 #include "event_wait.h"
 
 #include <SDL_syswm.h>
@@ -12,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 #include <mutex>
 
 namespace pixo::detail {
@@ -30,9 +36,43 @@ void make_wake_pipe()
     });
 }
 
+// Events SDL made from X input, in order. Filled by the filter, which runs
+// on the main thread while it pumps; events other threads push with
+// SDL_PushEvent bypass the filter and stay in SDL's queue.
+std::deque<SDL_Event> backlog;
+Window wm_window = 0; // the top-level window of the current video mode
+
+// Once the window is gone, SDL's shutdown still unmaps and destroys it; the
+// errors the server answers with are expected then and ignored, the rest go
+// to the handler that was there before.
+XErrorHandler earlier_handler = nullptr;
+int ignore_gone_window(Display* d, XErrorEvent* e)
+{
+    if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
+    return earlier_handler ? earlier_handler(d, e) : 0;
+}
+
+int SDLCALL keep_in_backlog(const SDL_Event* ev)
+{
+    if (ev->type == SDL_SYSWMEVENT) {
+        const XEvent& xe = ev->syswm.msg->event.xevent;
+        if (xe.type == DestroyNotify && wm_window != 0 && xe.xdestroywindow.window == wm_window) {
+            wm_window = 0;
+            earlier_handler = XSetErrorHandler(ignore_gone_window);
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            backlog.push_back(quit);
+        }
+        return 0;
+    }
+    backlog.push_back(*ev);
+    return 0;
+}
+
 // The X display connection's descriptor, or -1 under other video drivers.
 // Asked of SDL once per video mode: the question sets an error string under
-// drivers without an answer, which is too slow for every event.
+// drivers without an answer, which is too slow for every event. Under X the
+// filter is installed then.
 int display_fd()
 {
     static SDL_Surface* asked_for = nullptr;
@@ -43,9 +83,23 @@ int display_fd()
     fd = -1;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+    if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
         fd = ConnectionNumber(info.info.x11.display);
+        wm_window = info.info.x11.wmwindow;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        SDL_SetEventFilter(keep_in_backlog);
+    }
     return fd;
+}
+
+// One event from SDL's queue, else from the backlog.
+bool take(SDL_Event* ev)
+{
+    if (SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) return true;
+    if (backlog.empty()) return false;
+    *ev = backlog.front();
+    backlog.pop_front();
+    return true;
 }
 
 } // namespace
@@ -56,9 +110,9 @@ int wait_sdl_event(SDL_Event* ev)
     if (xfd < 0) return SDL_WaitEvent(ev);
     make_wake_pipe();
     for (;;) {
+        if (take(ev)) return 1;
         SDL_PumpEvents();
-        const int n = SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_ALLEVENTS);
-        if (n != 0) return n > 0 ? 1 : 0;
+        if (take(ev)) return 1;
         // Events that other threads post with SDL_PushEvent (the timer's
         // aside) are seen at the next wake-up, within a quarter second.
         pollfd fds[2] = {{xfd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};

@@ -1,6 +1,7 @@
 // The output window singleton, which also owns the process-wide start and
 // shutdown of SDL and SDL_ttf.
 #include "graphics"
+#include "video_start.h"
 
 #include <SDL_ttf.h>
 
@@ -13,7 +14,7 @@ groutput::groutput()
     // The timer subsystem starts with the first timer (grinput::timer): SDL
     // 1.2 runs it on a thread that wakes every millisecond for as long as it
     // is initialised, which would keep an idle program busy.
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) std::exit(1);
+    if (!detail::start_video()) std::exit(1);
     SDL_EnableUNICODE(1);
     surface = nullptr;
     is_window = true;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sys/stat.h>
@@ -130,6 +131,143 @@ TEST(NoDisplay, EndsWithStatusOneAtOnce)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
     }
+}
+
+// With no display and no driver asked for, SDL would fall back to drawing on
+// the terminal and wait there for ever; the layer treats that as failing to
+// start.
+TEST(NoDisplay, NoTerminalFallbackWithoutADriverAsked)
+{
+    temp_dir dir;
+    dir.write("terkep.txt", "3 2 1 2 3 4 5 6");
+    const run_result r = run({DRONE_REACH}, dir.path(), {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}}, 10);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal << (r.timed_out ? ", timed out" : "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+}
+
+// Started with standard output or error closed, as launchers and services
+// do: the message is lost harmlessly and the program ends with status 1.
+TEST(ClosedStreams, MessagesGoNowhereAndTheStatusIsOne)
+{
+    xserver x;
+    struct row {
+        const char* redirect;
+        const char* map; // nullptr: no terkep.txt
+    };
+    for (const row& r : {row{">&-", nullptr}, row{"2>&-", "0 5"}, row{">&- 2>&-", "0 5"}}) {
+        temp_dir dir;
+        if (r.map) dir.write("terkep.txt", r.map);
+        const run_result res = run({"/bin/sh", "-c", std::string("exec \"$0\" ") + r.redirect, DRONE_REACH},
+                                   dir.path(), {{"DISPLAY", x.display_name()}, {"SDL_VIDEODRIVER", ""}}, 20);
+        ASSERT_TRUE(res.exited) << r.redirect << ": signal " << res.signal
+                                << (res.timed_out ? ", timed out" : "");
+        EXPECT_EQ(res.status, 1) << r.redirect;
+    }
+}
+
+long status_kb(long pid, const char* field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+// Everything a click needs is allocated while the map loads: with the
+// address space limited to 4 MB above the start-up peak (measured first, on
+// a run without the limit), a launch on a large map still works.
+TEST(MemoryLimit, ALaunchAllocatesNothingInProportionToTheMap)
+{
+#ifdef PIXO_SANITIZED_BUILD
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any such limit";
+#endif
+    const int w = 8000, h = 6000, cx = 4000, cy = 3000;
+    xserver x(w, h);
+    auto prepare = [&](temp_dir& d) {
+        // Depth 5 everywhere but the launch cell.
+        std::string column;
+        for (int y = 0; y < h; ++y)
+            column += "5 ";
+        column.back() = '\n';
+        std::ofstream out(d.file("terkep.txt"), std::ios::binary);
+        out << w << " " << h << "\n";
+        for (int xx = 0; xx < w; ++xx) {
+            if (xx != cx) {
+                out << column;
+                continue;
+            }
+            std::string launch = column;
+            launch.replace(2 * cy, 1, "-20 ").erase(2 * cy + 3, 1);
+            out << launch;
+        }
+    };
+    // Probes of a few pixels; the window may be gone (an empty picture).
+    auto sized = [&](const image& img) { return img.w == w && img.h == h; };
+    auto map_shown = [&](const image& img) {
+        return sized(img) && img.at(0, 0) == 0x008200u && img.at(w - 1, h - 1) == 0x008200u;
+    };
+    auto launch_shown = [&](const image& img) {
+        return sized(img) && img.at(cx, cy) == 0xff0000u && img.at(cx + 10, cy) == 0 &&
+               img.at(cx + 60, cy) == 0x008200u;
+    };
+
+    long peak_kb = -1;
+    {
+        app prog(x, prepare);
+        ASSERT_NE(prog.wait_window(120), 0u) << prog.process().err();
+        ASSERT_TRUE(prog.wait_for(map_shown, 120));
+        peak_kb = status_kb(prog.window_pid(), "VmPeak:");
+        prog.tap("Escape");
+        ASSERT_TRUE(prog.process().wait(60));
+    }
+    ASSERT_GT(peak_kb, 0);
+    app prog(x, prepare, "/bin/sh",
+             {"-c", "ulimit -v " + std::to_string(peak_kb + 4096) + " && exec \"$0\"", DRONE_REACH});
+    ASSERT_NE(prog.wait_window(120), 0u) << prog.process().err();
+    ASSERT_TRUE(prog.wait_for(map_shown, 120));
+    prog.click(cx, cy);
+    EXPECT_TRUE(prog.wait_for(launch_shown, 120)) << prog.process().err();
+    prog.tap("Escape");
+    ASSERT_TRUE(prog.process().wait(60));
+    ASSERT_TRUE(prog.process().result().exited)
+        << "signal " << prog.process().result().signal << ": " << prog.process().result().err;
+    EXPECT_EQ(prog.process().result().status, 0);
+}
+
+// More clicks at once than SDL's queue holds (127 events), then Escape:
+// every event is handled in order, so the picture is the last click's and
+// Escape still ends the program.
+TEST(Burst, TwoHundredClicksThenEscape)
+{
+    xserver x;
+    depth_map m(300, 200, 10);
+    for (int xx = 0; xx < 300; xx += 7)
+        for (int yy = 0; yy < 200; ++yy)
+            m.at(xx, yy) = -15;
+    app prog(x, m.text());
+    ASSERT_NE(prog.wait_window(), 0u) << prog.process().err();
+    image shown;
+    ASSERT_TRUE(prog.wait_for(render(m), 20, &shown)) << first_difference(shown, render(m));
+    std::mt19937 rng(17);
+    int cx = 0, cy = 0;
+    auto burst = [&] {
+        for (int i = 0; i < 200; ++i) {
+            cx = static_cast<int>(rng() % 300);
+            cy = static_cast<int>(rng() % 200);
+            prog.click(cx, cy);
+        }
+    };
+    burst();
+    const image want = after_press(m, cx, cy);
+    ASSERT_TRUE(prog.wait_for(want, 60, &shown))
+        << "after the last click at (" << cx << ", " << cy << "): " << first_difference(shown, want);
+    burst();
+    prog.tap("Escape");
+    ASSERT_TRUE(prog.process().wait(60)) << "still running after a burst and Escape";
+    ASSERT_TRUE(prog.process().result().exited);
+    EXPECT_EQ(prog.process().result().status, 0);
 }
 
 TEST(Soak, ThousandsOfRandomRealEvents)

@@ -45,6 +45,14 @@ TEST_F(StartupE2E, ClosingTheWindowEndsWithStatusZero)
     expect_exit_status(0);
 }
 
+TEST_F(StartupE2E, WindowDestroyedByAnotherProgramEndsWithStatusZero)
+{
+    start();
+    prog->destroy();
+    expect_exit_status(0);
+    EXPECT_EQ(prog->process().result().err, "");
+}
+
 TEST_F(StartupE2E, OtherInputChangesNoPixel)
 {
     start();

@@ -296,4 +296,10 @@ void app::close()
     sync();
 }
 
+void app::destroy()
+{
+    XDestroyWindow(x_.dpy(), win_);
+    sync();
+}
+
 } // namespace pixo_test

@@ -75,6 +75,9 @@ public:
     void tap(const char* keysym_name);
     // Asks the window to close, as a window manager does (WM_DELETE_WINDOW).
     void close();
+    // Destroys the window from outside, as `xdotool windowclose` or a window
+    // manager's destroy does.
+    void destroy();
 
     child& process() { return *proc_; }
     temp_dir& dir() { return dir_; }

@@ -1,0 +1,58 @@
+// Starting video on POSIX systems, with two guards, each a hang avoided:
+// - descriptors 0, 1 and 2, when closed (launchers and services start
+//   programs so), are opened on /dev/null first: otherwise the display
+//   connection takes the free number, a message written to standard output
+//   or error goes into the X protocol stream, and SDL's shutdown waits for a
+//   reply for ever;
+// - without a display SDL falls back to drivers that draw text characters on
+//   the terminal and wait there for ever; those are used only when the user
+//   names one in SDL_VIDEODRIVER, otherwise video fails to start.
+#include "video_start.h"
+
+#include <SDL.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace pixo::detail {
+
+namespace {
+
+void open_closed_standard_streams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // open takes the lowest free descriptor, which is fd itself.
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
+// Drivers that show a window or draw on a screen, in SDL's order of
+// preference; the text-terminal ones (aalib, caca) are left out.
+constexpr const char* screen_drivers[] = {"x11",      "wayland", "dga", "kmsdrm", "fbcon",
+                                          "directfb", "svgalib", "ggi", "wscons", "quartz"};
+
+} // namespace
+
+bool start_video()
+{
+    open_closed_standard_streams();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return SDL_Init(SDL_INIT_VIDEO) == 0;
+    for (const char* name : screen_drivers) {
+        setenv("SDL_VIDEODRIVER", name, 1);
+        const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+        unsetenv("SDL_VIDEODRIVER");
+        if (started) return true;
+    }
+    return false;
+}
+
+} // namespace pixo::detail
