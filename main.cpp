@@ -316,7 +316,8 @@ void Map::dronemovement(unsigned x, unsigned y, vector<vector<bool>>& checked)
     }
 }
 
-// Fills the whole window canvas black; nothing is presented.
+// Fills the whole window canvas black; nothing is presented. (The click
+// response restores only what the previous response drew instead.)
 void clearing() { gout << color(0, 0, 0) << move_to(0, 0) << box(XX, YY); }
 
 // Paints the 2 by 2 marker canvas red.
@@ -327,21 +328,51 @@ void drawDot(canvas& d)
             d << move_to(i, j) << color(255, 0, 0) << dot;
 }
 
+// The part of the window a press's response drew on, cut to the grid; empty
+// before the first press.
+struct response_area {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+response_area cut_to_grid(int x0, int y0, int x1, int y1)
+{
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, XX - 1);
+    y1 = std::min(y1, YY - 1);
+    if (x1 < x0 || y1 < y0) return {};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 // A left-button press at (px, py): restore the clean map, then launch from
 // the cell or show why not. Presses outside the grid (a window manager may
 // make the window larger than asked) are ignored.
-void respond_to_press(Map& mp, canvas& background, canvas& marker, int px, int py)
+//
+// The window shows the clean map but for what the previous response drew,
+// so restoring copies back only that area (last) instead of clearing the
+// window and stamping the whole background: the pictures presented are the
+// same, and a press costs what it changes rather than a full window.
+void respond_to_press(Map& mp, canvas& background, canvas& marker, response_area& last, int px, int py)
 {
     if (px < 0 || py < 0 || px >= XX || py >= YY) return;
-    clearing();
-    gout << stamp(background, 0, 0) << refresh;
+    // The pen and colour as clearing() leaves them, so that a refused move
+    // below leaves the message where it always went.
+    gout << color(0, 0, 0) << move_to(static_cast<unsigned>(XX - 1), static_cast<unsigned>(YY - 1));
+    if (last.w > 0) gout << stamp(background, last.x, last.y, last.w, last.h, last.x, last.y);
+    gout << refresh;
     if (mp.ifdeep(px, py)) {
         drawDot(marker);
         gout << stamp(marker, px, py) << refresh;
         mp.inreach(px, py);
+        // The marker and every reached cell lie in the disc's bounding box.
+        last = cut_to_grid(px - reach_radius + 1, py - reach_radius + 1, px + reach_radius - 1,
+                           py + reach_radius - 1);
     } else {
-        gout << move_to(80, static_cast<unsigned>(YY - 20)) << color(255, 255, 255) << text(refusal_message)
+        const std::string message = refusal_message;
+        gout << move_to(80, static_cast<unsigned>(YY - 20)) << color(255, 255, 255) << text(message)
              << refresh;
+        // The glyph cells: 13 rows above the baseline, 4 on and below it.
+        last = cut_to_grid(80, YY - 33, 80 + 8 * static_cast<int>(message.size()) - 1, YY - 17);
     }
 }
 
@@ -426,9 +457,10 @@ int main(int argc, char** argv)
     gout << stamp(background, 0, 0) << refresh;
 
     event ev{};
+    response_area last_response;
     while (gin >> ev) {
         if (ev.keycode == key_escape) break;
-        if (ev.button == btn_left) respond_to_press(mp, background, dot, ev.pos_x, ev.pos_y);
+        if (ev.button == btn_left) respond_to_press(mp, background, dot, last_response, ev.pos_x, ev.pos_y);
         gout << refresh;
     }
     return 0;

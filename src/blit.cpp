@@ -5,10 +5,11 @@
 
 namespace pixo {
 
-void blit_clipped(SDL_Surface* src, long long sx, long long sy, long long w, long long h, SDL_Surface* dst,
-                  long long dx, long long dy)
+SDL_Rect blit_clipped(SDL_Surface* src, long long sx, long long sy, long long w, long long h,
+                      SDL_Surface* dst, long long dx, long long dy)
 {
-    if (w <= 0 || h <= 0) return;
+    SDL_Rect dr{0, 0, 0, 0};
+    if (w <= 0 || h <= 0) return dr;
     if (sx < 0) {
         w += sx;
         dx -= sx;
@@ -33,19 +34,20 @@ void blit_clipped(SDL_Surface* src, long long sx, long long sy, long long w, lon
     }
     w = std::min(w, dst->w - dx);
     h = std::min(h, dst->h - dy);
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return dr;
 
     SDL_Rect sr;
     sr.x = static_cast<Sint16>(sx);
     sr.y = static_cast<Sint16>(sy);
     sr.w = static_cast<Uint16>(w);
     sr.h = static_cast<Uint16>(h);
-    SDL_Rect dr;
     dr.x = static_cast<Sint16>(dx);
     dr.y = static_cast<Sint16>(dy);
-    dr.w = 0;
-    dr.h = 0;
+    SDL_Rect written = dr;
+    written.w = sr.w;
+    written.h = sr.h;
     SDL_UpperBlit(src, &sr, dst, &dr);
+    return written;
 }
 
 } // namespace pixo

@@ -11,8 +11,9 @@ namespace pixo {
 // Copies the w by h rectangle of src at (sx, sy) so that its top-left pixel
 // lands at (dx, dy) of dst, clipping both rectangles the way SDL_UpperBlit
 // does: a source corner left of or above src shifts the destination as far.
-void blit_clipped(SDL_Surface* src, long long sx, long long sy, long long w, long long h, SDL_Surface* dst,
-                  long long dx, long long dy);
+// Returns the rectangle of dst written to (0 by 0 when none).
+SDL_Rect blit_clipped(SDL_Surface* src, long long sx, long long sy, long long w, long long h,
+                      SDL_Surface* dst, long long dx, long long dy);
 
 } // namespace pixo
 

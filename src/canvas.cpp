@@ -186,6 +186,7 @@ void canvas::draw_line(int dx, int dy)
     bool plotted = on_surface(px, py);
     if (plotted) *pixel(pen_x, pen_y) = pen_color;
     long long last_x = px, last_y = py;
+    long long first_x = px, first_y = py;
 
     long long e = 0;
     for (long long k = 0; k < major; ++k) {
@@ -200,6 +201,10 @@ void canvas::draw_line(int dx, int dy)
         }
         if (on_surface(px, py)) {
             *pixel(static_cast<int>(px), static_cast<int>(py)) = pen_color;
+            if (!plotted) {
+                first_x = px;
+                first_y = py;
+            }
             plotted = true;
             last_x = px;
             last_y = py;
@@ -213,6 +218,13 @@ void canvas::draw_line(int dx, int dy)
     if (plotted) {
         pen_x = static_cast<int>(last_x);
         pen_y = static_cast<int>(last_y);
+        // The plotted pixels run from the first on the surface to the last.
+        if (is_window) {
+            const long long x0 = std::min(first_x, last_x), y0 = std::min(first_y, last_y);
+            detail::window_drawn(static_cast<int>(x0), static_cast<int>(y0),
+                                 static_cast<int>(std::llabs(last_x - first_x) + 1),
+                                 static_cast<int>(std::llabs(last_y - first_y) + 1));
+        }
     }
 }
 
@@ -236,6 +248,7 @@ void canvas::draw_box(int dx, int dy)
     pen_x = static_cast<int>(nx);
     pen_y = static_cast<int>(ny);
     SDL_FillRect(surface, &r, pen_color);
+    if (is_window) detail::window_drawn(r.x, r.y, r.w, r.h);
 }
 
 void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3)
@@ -256,8 +269,9 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
         src = snapshot;
     }
 
-    blit_clipped(src, x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, x2 == -1 ? src->w : x2, y2 == -1 ? src->h : y2,
-                 surface, x3, y3);
+    const SDL_Rect written = blit_clipped(src, x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, x2 == -1 ? src->w : x2,
+                                          y2 == -1 ? src->h : y2, surface, x3, y3);
+    if (is_window) detail::window_drawn(written.x, written.y, written.w, written.h);
     if (snapshot) SDL_FreeSurface(snapshot);
 }
 

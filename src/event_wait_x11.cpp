@@ -6,12 +6,16 @@
 //   drops the rest, and one pump moves everything X has queued into it, so
 //   the events SDL turns out of X go into an unbounded queue of the layer's
 //   own instead, through SDL's event filter;
-// - a window destroyed by another program ends the stream as closing it does.
+// - a window destroyed by another program ends the stream as closing it does;
+// - events other threads post with SDL_PushEvent wake the sleeping waiter at
+//   once: SDL has no hook for that, so the layer defines SDL_PushEvent
+//   itself, passing the event on to SDL's and then waking the waiter.
 // Other video drivers (no display connection) fall back to SDL_WaitEvent.
 #include "event_wait.h"
 
 #include <SDL_syswm.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -69,6 +73,13 @@ int SDLCALL keep_in_backlog(const SDL_Event* ev)
     return 0;
 }
 
+void move_queue_to_backlog()
+{
+    SDL_Event queued;
+    while (SDL_PeepEvents(&queued, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0)
+        backlog.push_back(queued);
+}
+
 // The X display connection's descriptor, or -1 under other video drivers.
 // Asked of SDL once per video mode: the question sets an error string under
 // drivers without an answer, which is too slow for every event. Under X the
@@ -86,8 +97,13 @@ int display_fd()
     if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
         fd = ConnectionNumber(info.info.x11.display);
         wm_window = info.info.x11.wmwindow;
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        // Setting the filter and enabling an event type each pump X and
+        // discard what SDL's queue then holds: the queue goes to the backlog
+        // first, and the filter is in place before the type is enabled.
+        move_queue_to_backlog();
         SDL_SetEventFilter(keep_in_backlog);
+        move_queue_to_backlog();
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     return fd;
 }
@@ -113,10 +129,9 @@ int wait_sdl_event(SDL_Event* ev)
         if (take(ev)) return 1;
         SDL_PumpEvents();
         if (take(ev)) return 1;
-        // Events that other threads post with SDL_PushEvent (the timer's
-        // aside) are seen at the next wake-up, within a quarter second.
+        // Asleep until X has input or another thread posted an event.
         pollfd fds[2] = {{xfd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-        if (poll(fds, wake_pipe[0] >= 0 ? 2 : 1, 250) < 0 && errno != EINTR) return 0;
+        if (poll(fds, wake_pipe[0] >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return 0;
         if (wake_pipe[0] >= 0 && (fds[1].revents & POLLIN)) {
             char drain[64];
             while (read(wake_pipe[0], drain, sizeof drain) > 0) {
@@ -136,3 +151,16 @@ void wake_waiter()
 }
 
 } // namespace pixo::detail
+
+// The program's SDL_PushEvent, in place of SDL's: the same, and then a wake-up
+// for a waiter asleep in poll(). Internal pushes of SDL that pass the layer's
+// filter do not come here; the waiter is awake then anyway.
+extern "C" int SDL_PushEvent(SDL_Event* event)
+{
+    using push_fn = int (*)(SDL_Event*);
+    static const push_fn sdl_push = reinterpret_cast<push_fn>(dlsym(RTLD_NEXT, "SDL_PushEvent"));
+    if (!sdl_push) return -1;
+    const int result = sdl_push(event);
+    if (result == 0) pixo::detail::wake_waiter();
+    return result;
+}

@@ -27,7 +27,8 @@ void canvas::draw_text(const std::string& str)
         const long long old_x = pen_x;
         // The pen may run past the right edge, but never past int's range.
         pen_x = static_cast<int>(std::min<long long>(old_x + img->w, INT_MAX));
-        blit_clipped(img, 0, 0, img->w, img->h, surface, old_x, pen_y);
+        const SDL_Rect written = blit_clipped(img, 0, 0, img->w, img->h, surface, old_x, pen_y);
+        if (is_window) detail::window_drawn(written.x, written.y, written.w, written.h);
         SDL_FreeSurface(img);
         return;
     }
@@ -49,6 +50,8 @@ void canvas::draw_text(const std::string& str)
         }
         if (pen_y + glyph_descent >= h) return;
         const std::uint32_t* glyph = charfaces + glyph_height * n;
+        if (is_window)
+            detail::window_drawn(pen_x, pen_y - glyph_ascent, std::min(glyph_width, w - pen_x), glyph_height);
         std::uint8_t* top = reinterpret_cast<std::uint8_t*>(pixel(0, pen_y - glyph_ascent));
         if (pen_x + glyph_width < w) {
             // The whole glyph fits and the pen moves on past it: only the

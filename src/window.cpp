@@ -5,9 +5,48 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pixo {
+
+namespace {
+
+// The window's pixels drawn since its last presentation: a few rectangles,
+// each grown by what touches it; past max_drawn they merge into one.
+struct area {
+    int x0, y0, x1, y1; // x1, y1 exclusive
+};
+constexpr int max_drawn = 4;
+area drawn[max_drawn + 1];
+int drawn_count = 0;
+
+void forget_drawn() { drawn_count = 0; }
+
+} // namespace
+
+void detail::window_drawn(int x, int y, int w, int h)
+{
+    if (w <= 0 || h <= 0) return;
+    const area a{x, y, x + w, y + h};
+    auto unite = [](area& into, const area& b) {
+        into = {std::min(into.x0, b.x0), std::min(into.y0, b.y0), std::max(into.x1, b.x1),
+                std::max(into.y1, b.y1)};
+    };
+    for (int i = 0; i < drawn_count; ++i) {
+        area& d = drawn[i];
+        if (a.x0 <= d.x1 && d.x0 <= a.x1 && a.y0 <= d.y1 && d.y0 <= a.y1) {
+            unite(d, a);
+            return;
+        }
+    }
+    drawn[drawn_count++] = a;
+    if (drawn_count > max_drawn) {
+        for (int i = 1; i < drawn_count; ++i)
+            unite(drawn[0], drawn[i]);
+        drawn_count = 1;
+    }
+}
 
 groutput::groutput()
 {
@@ -54,12 +93,30 @@ bool groutput::open(unsigned width, unsigned height, bool fullscreen)
     }
     pen_x = static_cast<int>(width / 2);
     pen_y = static_cast<int>(height / 2);
+    forget_drawn();
+    if (surface) detail::window_drawn(0, 0, surface->w, surface->h);
     return surface != nullptr;
 }
 
 void groutput::refresh()
 {
-    if (surface) SDL_Flip(surface);
+    if (!surface || drawn_count == 0) return;
+    if ((surface->flags & SDL_DOUBLEBUF) && (surface->flags & SDL_HWSURFACE)) {
+        // Page flipping shows a whole other buffer.
+        SDL_Flip(surface);
+    } else {
+        SDL_Rect rects[max_drawn];
+        for (int i = 0; i < drawn_count; ++i) {
+            const area& a = drawn[i];
+            const int x0 = std::max(a.x0, 0), y0 = std::max(a.y0, 0);
+            rects[i].x = static_cast<Sint16>(x0);
+            rects[i].y = static_cast<Sint16>(y0);
+            rects[i].w = static_cast<Uint16>(std::max(0, std::min(a.x1, surface->w) - x0));
+            rects[i].h = static_cast<Uint16>(std::max(0, std::min(a.y1, surface->h) - y0));
+        }
+        SDL_UpdateRects(surface, drawn_count, rects);
+    }
+    forget_drawn();
 }
 
 void groutput::showmouse(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

@@ -3,8 +3,48 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
+#include <vector>
+
 using namespace pixo;
 using namespace pixo_test;
+
+namespace {
+
+// What the window sent to the screen: SDL's presentation calls are wrapped
+// here (this program's definitions come before SDL's) and recorded.
+struct presented {
+    int flips = 0;
+    std::vector<SDL_Rect> rects; // one per rectangle of SDL_UpdateRect(s)
+};
+presented sent;
+
+template <class F> F next_definition(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
+
+point corner(const SDL_Rect& r) { return {r.x, r.y}; }
+point size(const SDL_Rect& r) { return {r.w, r.h}; }
+
+} // namespace
+
+extern "C" {
+int SDL_Flip(SDL_Surface* s)
+{
+    ++sent.flips;
+    return next_definition<int (*)(SDL_Surface*)>("SDL_Flip")(s);
+}
+void SDL_UpdateRects(SDL_Surface* s, int n, SDL_Rect* rects)
+{
+    sent.rects.insert(sent.rects.end(), rects, rects + n);
+    next_definition<void (*)(SDL_Surface*, int, SDL_Rect*)>("SDL_UpdateRects")(s, n, rects);
+}
+void SDL_UpdateRect(SDL_Surface* s, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
+{
+    sent.rects.push_back(
+        {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)});
+    next_definition<void (*)(SDL_Surface*, Sint32, Sint32, Uint32, Uint32)>("SDL_UpdateRect")(s, x, y, w, h);
+}
+}
 
 TEST(Window, OneObjectReachedThroughInstanceAndGout)
 {
@@ -107,4 +147,57 @@ TEST(Window, ACanvasReferenceCannotTakeTheDisplaySurface)
     gout << move_to(3, 3) << color(9, 9, 9) << dot;
     Uint32* px = static_cast<Uint32*>(SDL_GetVideoSurface()->pixels);
     EXPECT_EQ(px[3 * SDL_GetVideoSurface()->pitch / 4 + 3] & 0xffffffu, 0x090909u);
+}
+
+// refresh sends the screen what was drawn since the last refresh, and nothing
+// when nothing was.
+TEST(WindowPresentation, OnlyWhatWasDrawnIsSent)
+{
+    ASSERT_TRUE(gout.open(300, 200, false));
+    sent = {};
+    gout << refresh;
+    ASSERT_EQ(sent.rects.size(), 1u) << "open draws the whole window";
+    EXPECT_EQ(corner(sent.rects[0]), (point{0, 0}));
+    EXPECT_EQ(size(sent.rects[0]), (point{300, 200}));
+
+    sent = {};
+    gout << refresh << refresh;
+    EXPECT_TRUE(sent.rects.empty());
+    EXPECT_EQ(sent.flips, 0);
+
+    // One box: its rectangle alone.
+    gout << move_to(10, 20) << color(255, 0, 0) << box(30, 5) << refresh;
+    ASSERT_EQ(sent.rects.size(), 1u);
+    EXPECT_EQ(corner(sent.rects[0]), (point{10, 20}));
+    EXPECT_EQ(size(sent.rects[0]), (point{30, 5}));
+
+    // Things drawn far apart are sent as separate rectangles; touching ones
+    // grow one rectangle.
+    sent = {};
+    canvas sprite(8, 8);
+    gout << move_to(200, 150) << dot << move_to(201, 150) << dot << stamp(sprite, 50, 100);
+    gout.draw_line(5, 5);
+    gout << refresh;
+    std::vector<std::pair<point, point>> got;
+    for (const SDL_Rect& r : sent.rects)
+        got.push_back({corner(r), size(r)});
+    EXPECT_EQ(got, (std::vector<std::pair<point, point>>{{{200, 150}, {7, 6}}, {{50, 100}, {8, 8}}}));
+    EXPECT_EQ(sent.flips, 0);
+
+    // Stamps and text cut at the edges send only what lies on the window.
+    sent = {};
+    gout << stamp(sprite, 296, -3) << move_to(290, 100) << text("xy") << refresh;
+    got.clear();
+    for (const SDL_Rect& r : sent.rects)
+        got.push_back({corner(r), size(r)});
+    EXPECT_EQ(got, (std::vector<std::pair<point, point>>{{{296, 0}, {4, 5}}, {{290, 87}, {10, 17}}}));
+
+    // Past a few separate rectangles, one covers them all.
+    sent = {};
+    for (int i = 0; i < 5; ++i)
+        gout << move_to(10 + 40 * i, 10 + 30 * i) << dot;
+    gout << refresh;
+    ASSERT_EQ(sent.rects.size(), 1u);
+    EXPECT_EQ(corner(sent.rects[0]), (point{10, 10}));
+    EXPECT_EQ(size(sent.rects[0]), (point{161, 121}));
 }

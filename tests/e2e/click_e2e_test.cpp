@@ -145,6 +145,21 @@ TEST_F(ClickE2E, RefusalShowsTheMessageAndEveryPressRestoresTheMap)
     finish();
 }
 
+// The window presents only what changed, but a window that was covered is
+// repainted whole: SDL redraws exposed parts from its own copy of the
+// picture.
+TEST_F(ClickE2E, CoveredWindowIsRepaintedWhole)
+{
+    depth_map m(200, 150, 9);
+    m.at(60, 70) = -30;
+    start(m);
+    ASSERT_NO_FATAL_FAILURE(click_expect(60, 70, after_launch(m, 60, 70)));
+    ASSERT_TRUE(prog->cover_and_uncover());
+    const image want = after_launch(m, 60, 70);
+    EXPECT_TRUE(prog->wait_for(want, 20, &shown)) << first_difference(shown, want);
+    finish();
+}
+
 TEST_F(ClickE2E, DragCountsAsOnePressWhereTheButtonWentDown)
 {
     depth_map m(120, 100, 4);

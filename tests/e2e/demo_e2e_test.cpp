@@ -88,3 +88,15 @@ TEST(DemoE2E, KeysDragTimerSaveAndCaption)
     ASSERT_TRUE(demo.process().wait(20));
     EXPECT_EQ(demo.process().result().status, 0);
 }
+
+// Under X the wait sleeps until the display or another thread has something:
+// an event another thread posts arrives although no input follows it.
+TEST(WaitE2E, EventPostedByAnotherThreadWakesTheWait)
+{
+    xserver x;
+    app probe(x, "", PIXO_PUSH_PROBE);
+    ASSERT_NE(probe.wait_window(), 0u) << probe.process().err();
+    ASSERT_TRUE(probe.process().wait(20)) << "the posted event never arrived";
+    EXPECT_TRUE(probe.process().result().exited);
+    EXPECT_EQ(probe.process().result().status, 0);
+}

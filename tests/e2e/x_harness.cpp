@@ -296,6 +296,42 @@ void app::close()
     sync();
 }
 
+bool app::cover_and_uncover(double timeout_s)
+{
+    Display* d = x_.dpy();
+    XWindowAttributes a;
+    if (!win_ || !XGetWindowAttributes(d, win_, &a)) return false;
+    int rx = 0, ry = 0;
+    Window child_win;
+    XTranslateCoordinates(d, win_, DefaultRootWindow(d), 0, 0, &rx, &ry, &child_win);
+    XSetWindowAttributes sa{};
+    sa.override_redirect = True;
+    sa.background_pixel = WhitePixel(d, DefaultScreen(d));
+    const Window cover = XCreateWindow(d, DefaultRootWindow(d), rx, ry, static_cast<unsigned>(a.width),
+                                       static_cast<unsigned>(a.height), 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWOverrideRedirect | CWBackPixel, &sa);
+    XMapRaised(d, cover);
+    sync();
+    // The screen shows the cover where the program's window is.
+    bool covered = false;
+    const auto end = deadline(timeout_s);
+    while (!covered && clock_type::now() < end) {
+        XImage* xi = XGetImage(d, DefaultRootWindow(d), rx, ry, static_cast<unsigned>(a.width),
+                               static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+        if (xi) {
+            covered = true;
+            for (int y = 0; y < a.height && covered; ++y)
+                for (int x = 0; x < a.width && covered; ++x)
+                    covered = (XGetPixel(xi, x, y) & 0xffffffu) == 0xffffffu;
+            XDestroyImage(xi);
+        }
+        if (!covered) pause_briefly();
+    }
+    XDestroyWindow(d, cover);
+    sync();
+    return covered;
+}
+
 void app::destroy()
 {
     XDestroyWindow(x_.dpy(), win_);

@@ -75,6 +75,10 @@ public:
     void tap(const char* keysym_name);
     // Asks the window to close, as a window manager does (WM_DELETE_WINDOW).
     void close();
+    // Places a white window over the program's window until it covers it,
+    // then removes it, so that the program's window must be repainted. False
+    // when the cover never showed.
+    bool cover_and_uncover(double timeout_s = 20);
     // Destroys the window from outside, as `xdotool windowclose` or a window
     // manager's destroy does.
     void destroy();
