@@ -153,34 +153,6 @@ void draw(benchmark::State& state)
     SDL_FreeSurface(s);
 }
 
-// One left press at the centre of a map whose disc is all shallow: restore,
-// marker and reach, without the presentation; against the restore alone.
-void press(benchmark::State& state)
-{
-    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-    loaded_map& m = get_map(w, h, "shallow");
-    canvas background(w, h), marker(2, 2);
-    if (!gout.open(static_cast<unsigned>(w), static_cast<unsigned>(h), false)) std::abort();
-    m.map->drawMap(background);
-    const int cx = XX / 2, cy = YY / 2;
-    if (!m.map->ifdeep(cx, cy)) std::abort();
-    // Enough calls per turn that reading the clock does not count.
-    const int calls = w * h >= 1000000 ? 1 : 20;
-    paired(
-        state, calls,
-        [&] {
-            clearing();
-            gout << stamp(background, 0, 0);
-            drawDot(marker);
-            gout << stamp(marker, cx, cy);
-            m.map->inreach(cx, cy);
-        },
-        [&] {
-            clearing();
-            gout << stamp(background, 0, 0);
-        });
-}
-
 // The refusal message in the built-in font against one stamp of a canvas of
 // the message's size.
 void message(benchmark::State& state)
@@ -250,7 +222,6 @@ void events(benchmark::State& state)
 
 BENCHMARK(load)->Unit(benchmark::kMillisecond)->MinTime(4);
 BENCHMARK(draw)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(press)->Args({3840, 2160})->Args({400, 400})->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(message)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(events)->Unit(benchmark::kMillisecond)->MinTime(2);
 

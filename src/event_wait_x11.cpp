@@ -20,6 +20,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <deque>
 #include <mutex>
@@ -32,6 +33,9 @@ namespace {
 // use by either side.
 int wake_pipe[2] = {-1, -1};
 std::once_flag wake_pipe_made;
+// True while the main thread is between looking at the queues and sleeping
+// in poll(); posts need a wake-up only then.
+std::atomic<bool> waiting{false};
 
 void make_wake_pipe()
 {
@@ -125,13 +129,26 @@ int wait_sdl_event(SDL_Event* ev)
     const int xfd = display_fd();
     if (xfd < 0) return SDL_WaitEvent(ev);
     make_wake_pipe();
+    // The first sleep after the program had an event to handle ends after a
+    // frame's time at the latest, for one more pump: an SDL that limits its
+    // presentation rate (the SDL 1.2 compatibility library over SDL2) shows
+    // a picture presented too soon after the previous one at its next pump.
+    // After that, asleep until X has input or another thread posted an event.
+    int timeout_ms = 20;
+    struct awake_on_return {
+        ~awake_on_return() { waiting = false; }
+    } awake;
     for (;;) {
+        // Set before the queues are looked at: a post after that look sees
+        // it and wakes the poll below.
+        waiting = true;
         if (take(ev)) return 1;
         SDL_PumpEvents();
         if (take(ev)) return 1;
-        // Asleep until X has input or another thread posted an event.
         pollfd fds[2] = {{xfd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-        if (poll(fds, wake_pipe[0] >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return 0;
+        const int ready = poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+        if (ready < 0 && errno != EINTR) return 0;
+        if (ready == 0) timeout_ms = -1;
         if (wake_pipe[0] >= 0 && (fds[1].revents & POLLIN)) {
             char drain[64];
             while (read(wake_pipe[0], drain, sizeof drain) > 0) {
@@ -142,6 +159,7 @@ int wait_sdl_event(SDL_Event* ev)
 
 void wake_waiter()
 {
+    if (!waiting) return;
     make_wake_pipe();
     if (wake_pipe[1] < 0) return;
     const char byte = 1;

@@ -219,6 +219,12 @@ grinput& grinput::wait_event(event& ev)
         case SDL_QUIT:
             quit = true;
             return *this;
+        case SDL_VIDEOEXPOSE:
+            // Classic SDL repaints an exposed window from its copy of the
+            // picture by itself; others (the compatibility library over
+            // SDL2) leave it to the program, so the layer presents it whole.
+            if (SDL_Surface* screen = SDL_GetVideoSurface()) SDL_UpdateRect(screen, 0, 0, 0, 0);
+            continue;
         case SDL_USEREVENT:
             ev.type = evt_timer;
             ev.time = sev.user.code;

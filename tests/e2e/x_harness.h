@@ -28,6 +28,8 @@ public:
     xserver& operator=(const xserver&) = delete;
     const std::string& display_name() const { return name_; }
     Display* dpy() const { return dpy_; }
+    // The server's process, for measuring what it does.
+    int pid() const { return proc_->pid(); }
 
 private:
     std::unique_ptr<child> proc_;
