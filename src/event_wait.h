@@ -12,6 +12,11 @@ namespace pixo::detail {
 // or 0 when waiting fails, as SDL_WaitEvent does.
 int wait_sdl_event(SDL_Event* ev);
 
+// True once another program destroyed the window (the stream has then
+// ended); SDL must not be shut down then, since SDL over SDL2 would take the
+// X errors of destroying it again for fatal ones.
+bool window_lost();
+
 // Called on the timer thread right after it posted an event: makes a waiter
 // asleep in wait_sdl_event see it without delay. Safe from any thread.
 void wake_waiter();

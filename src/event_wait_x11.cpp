@@ -48,15 +48,22 @@ void make_wake_pipe()
 // on the main thread while it pumps; events other threads push with
 // SDL_PushEvent bypass the filter and stay in SDL's queue.
 std::deque<SDL_Event> backlog;
-Window wm_window = 0; // the top-level window of the current video mode
+Window wm_window = 0;  // the top-level window of the current video mode
+Window sdl_window = 0; // the window SDL draws into (wm_window or a child)
+bool window_gone = false;
 
-// Once the window is gone, SDL's shutdown still unmaps and destroys it; the
-// errors the server answers with are expected then and ignored, the rest go
-// to the handler that was there before.
+// Once the window is gone, SDL still uses it (the SDL 1.2 compatibility
+// library's SDL2 at once, classic SDL at shutdown); the errors the server
+// answers with then mark the window gone and are ignored. The rest go to
+// the handler that was there before.
 XErrorHandler earlier_handler = nullptr;
 int ignore_gone_window(Display* d, XErrorEvent* e)
 {
-    if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
+    const bool about_window = e->error_code == BadWindow || e->error_code == BadDrawable;
+    if (about_window && (window_gone || e->resourceid == wm_window || e->resourceid == sdl_window)) {
+        window_gone = true;
+        return 0;
+    }
     return earlier_handler ? earlier_handler(d, e) : 0;
 }
 
@@ -64,13 +71,7 @@ int SDLCALL keep_in_backlog(const SDL_Event* ev)
 {
     if (ev->type == SDL_SYSWMEVENT) {
         const XEvent& xe = ev->syswm.msg->event.xevent;
-        if (xe.type == DestroyNotify && wm_window != 0 && xe.xdestroywindow.window == wm_window) {
-            wm_window = 0;
-            earlier_handler = XSetErrorHandler(ignore_gone_window);
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            backlog.push_back(quit);
-        }
+        if (xe.type == DestroyNotify && xe.xdestroywindow.window == wm_window) window_gone = true;
         return 0;
     }
     backlog.push_back(*ev);
@@ -101,6 +102,12 @@ int display_fd()
     if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
         fd = ConnectionNumber(info.info.x11.display);
         wm_window = info.info.x11.wmwindow;
+        sdl_window = info.info.x11.window;
+        static const bool handler_set = [] {
+            earlier_handler = XSetErrorHandler(ignore_gone_window);
+            return true;
+        }();
+        (void)handler_set;
         // Setting the filter and enabling an event type each pump X and
         // discard what SDL's queue then holds: the queue goes to the backlog
         // first, and the filter is in place before the type is enabled.
@@ -112,9 +119,15 @@ int display_fd()
     return fd;
 }
 
-// One event from SDL's queue, else from the backlog.
+// One event from SDL's queue, else from the backlog; the end of the stream
+// once the window is gone.
 bool take(SDL_Event* ev)
 {
+    if (window_gone) {
+        *ev = SDL_Event{};
+        ev->type = SDL_QUIT;
+        return true;
+    }
     if (SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) return true;
     if (backlog.empty()) return false;
     *ev = backlog.front();
@@ -129,12 +142,12 @@ int wait_sdl_event(SDL_Event* ev)
     const int xfd = display_fd();
     if (xfd < 0) return SDL_WaitEvent(ev);
     make_wake_pipe();
-    // The first sleep after the program had an event to handle ends after a
-    // frame's time at the latest, for one more pump: an SDL that limits its
-    // presentation rate (the SDL 1.2 compatibility library over SDL2) shows
-    // a picture presented too soon after the previous one at its next pump.
-    // After that, asleep until X has input or another thread posted an event.
-    int timeout_ms = 20;
+    // For a tenth of a second after the program had an event to handle, the
+    // wait pumps at least every 20 ms: an SDL that limits its presentation
+    // rate (the SDL 1.2 compatibility library over SDL2) shows a picture
+    // presented too soon after the previous one at a later pump. After that,
+    // asleep until X has input or another thread posted an event.
+    int timed_pumps = 5;
     struct awake_on_return {
         ~awake_on_return() { waiting = false; }
     } awake;
@@ -146,9 +159,9 @@ int wait_sdl_event(SDL_Event* ev)
         SDL_PumpEvents();
         if (take(ev)) return 1;
         pollfd fds[2] = {{xfd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-        const int ready = poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+        const int ready = poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timed_pumps > 0 ? 20 : -1);
         if (ready < 0 && errno != EINTR) return 0;
-        if (ready == 0) timeout_ms = -1;
+        if (ready == 0) --timed_pumps;
         if (wake_pipe[0] >= 0 && (fds[1].revents & POLLIN)) {
             char drain[64];
             while (read(wake_pipe[0], drain, sizeof drain) > 0) {
@@ -156,6 +169,8 @@ int wait_sdl_event(SDL_Event* ev)
         }
     }
 }
+
+bool window_lost() { return window_gone; }
 
 void wake_waiter()
 {

@@ -48,9 +48,14 @@ bool start_video()
     if (asked && *asked) return SDL_Init(SDL_INIT_VIDEO) == 0;
     for (const char* name : screen_drivers) {
         setenv("SDL_VIDEODRIVER", name, 1);
-        const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+        // A driver that started has a name (the compatibility library over
+        // SDL2 reports success for every try after a failed one).
+        char started_name[32];
+        const bool started = SDL_Init(SDL_INIT_VIDEO) == 0 &&
+                             SDL_VideoDriverName(started_name, sizeof started_name) != nullptr;
         unsetenv("SDL_VIDEODRIVER");
         if (started) return true;
+        SDL_Quit();
     }
     return false;
 }

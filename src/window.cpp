@@ -1,5 +1,6 @@
 // The output window singleton, which also owns the process-wide start and
 // shutdown of SDL and SDL_ttf.
+#include "event_wait.h"
 #include "graphics"
 #include "video_start.h"
 
@@ -69,7 +70,7 @@ groutput::~groutput()
     surface = nullptr;
     font = nullptr;
     font_smooth = false;
-    SDL_Quit();
+    if (!detail::window_lost()) SDL_Quit();
     TTF_Quit();
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 using namespace pixo_test;
 
@@ -134,6 +136,11 @@ TEST_F(ClickE2E, RefusalShowsTheMessageAndEveryPressRestoresTheMap)
     ASSERT_NO_FATAL_FAILURE(click_expect(100, 100, refused));                   // reach gone
     ASSERT_NO_FATAL_FAILURE(click_expect(150, 150, after_launch(m, 150, 150)));
     ASSERT_NO_FATAL_FAILURE(click_expect(150, 150, after_launch(m, 150, 150))); // same again
+    // The picture before and after that press is the same, so the wait above
+    // may end before the press was handled: let it pass, then nothing may
+    // change any more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(prog->wait_for(after_launch(m, 150, 150), 20, &shown));
     EXPECT_TRUE(prog->stays(after_launch(m, 150, 150), 0.3, &shown));
 
     // Clipped markers at the last column and row.

@@ -100,3 +100,16 @@ TEST(WaitE2E, EventPostedByAnotherThreadWakesTheWait)
     EXPECT_TRUE(probe.process().result().exited);
     EXPECT_EQ(probe.process().result().status, 0);
 }
+
+// Characters typed on a real keyboard, beyond ASCII: key codes are
+// Windows-1250 bytes where the code page has the character.
+TEST(KeysE2E, CentralEuropeanLettersAndTheEuroSignArriveAsTyped)
+{
+    xserver x;
+    app probe(x, "", PIXO_KEY_PROBE);
+    ASSERT_NE(probe.wait_window(), 0u) << probe.process().err();
+    for (const char* k : {"a", "odoubleacute", "adiaeresis", "EuroSign", "Escape"})
+        probe.tap(k);
+    ASSERT_TRUE(probe.process().wait(20)) << "Escape did not arrive";
+    EXPECT_EQ(probe.process().result().out, "97\n245\n228\n128\n27\n");
+}

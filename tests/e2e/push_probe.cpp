@@ -22,8 +22,11 @@ int main()
         e.key.keysym.unicode = 'q';
         SDL_PushEvent(&e);
     });
+    // Other events may come first (an SDL over SDL2 reports where the mouse
+    // is); the posted key is the only key.
     event ev{};
-    gin >> ev;
+    while (gin >> ev && ev.type != evt_key) {
+    }
     poster.join();
     return ev.type == evt_key && ev.keycode == 'q' ? 0 : 1;
 }

@@ -122,26 +122,32 @@ void app::sync() const { XSync(x_.dpy(), False); }
 
 long app::window_pid() const { return win_ ? pixo_test::window_pid(x_.dpy(), win_) : -1; }
 
+unsigned long app::find_window(bool any_process) const
+{
+    Display* d = x_.dpy();
+    Window root_ret, parent;
+    Window* kids = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &kids, &n)) {
+        for (unsigned i = 0; i < n && !found; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable &&
+                (any_process ? pixo_test::window_pid(d, kids[i]) > 0
+                             : pixo_test::window_pid(d, kids[i]) == proc_->pid()))
+                found = kids[i];
+        }
+        if (kids) XFree(kids);
+    }
+    return found;
+}
+
 unsigned long app::wait_window(double timeout_s, bool any_process)
 {
     Display* d = x_.dpy();
     const auto end = deadline(timeout_s);
     while (clock_type::now() < end && proc_->running()) {
-        Window root_ret, parent;
-        Window* kids = nullptr;
-        unsigned n = 0;
-        if (XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &kids, &n)) {
-            for (unsigned i = 0; i < n; ++i) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable &&
-                    (any_process ? pixo_test::window_pid(d, kids[i]) > 0
-                                 : pixo_test::window_pid(d, kids[i]) == proc_->pid())) {
-                    win_ = kids[i];
-                    break;
-                }
-            }
-            if (kids) XFree(kids);
-        }
+        win_ = find_window(any_process);
         if (win_) {
             // Without a window manager nothing else gives the window focus.
             XSetInputFocus(d, win_, RevertToParent, CurrentTime);
@@ -186,6 +192,10 @@ image app::snapshot() const
     image img;
     XWindowAttributes a;
     Display* d = x_.dpy();
+    // An SDL over SDL2 may replace its first window by another: follow it.
+    if (win_ && (!XGetWindowAttributes(d, win_, &a) || a.map_state != IsViewable)) {
+        if (const unsigned long again = find_window(false)) win_ = again;
+    }
     if (!win_ || !XGetWindowAttributes(d, win_, &a)) return img;
     img.w = a.width;
     img.h = a.height;
@@ -271,7 +281,29 @@ void app::key(const char* keysym_name, bool down)
     // Keys go to the focus window; SDL may still be setting its window up
     // when the harness first gave it the focus.
     XSetInputFocus(d, win_, RevertToParent, CurrentTime);
-    const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym_name));
+    const KeySym sym = XStringToKeysym(keysym_name);
+    KeyCode code = XKeysymToKeycode(d, sym);
+    if (code == 0) {
+        // Not on the server's keyboard (ő, €, ...): put it on a key that has
+        // no symbol, as a keyboard layout that has the character would.
+        int min_code = 0, max_code = 0, per_code = 0;
+        XDisplayKeycodes(d, &min_code, &max_code);
+        KeySym* map =
+            XGetKeyboardMapping(d, static_cast<KeyCode>(min_code), max_code - min_code + 1, &per_code);
+        for (int k = max_code; k >= min_code && code == 0; --k) {
+            bool empty = true;
+            for (int i = 0; i < per_code; ++i)
+                empty = empty && map[(k - min_code) * per_code + i] == NoSymbol;
+            if (empty) code = static_cast<KeyCode>(k);
+        }
+        XFree(map);
+        if (code == 0) return;
+        KeySym mapped = sym;
+        XChangeKeyboardMapping(d, code, 1, &mapped, 1);
+        sync();
+        // Clients learn the new mapping from a MappingNotify.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
     sync();
 }

@@ -92,7 +92,8 @@ private:
     xserver& x_;
     temp_dir dir_;
     std::unique_ptr<child> proc_;
-    unsigned long win_ = 0;
+    mutable unsigned long win_ = 0;
+    unsigned long find_window(bool any_process) const;
     void sync() const;
 };
 
