@@ -5,35 +5,36 @@
 
 namespace pixo {
 
+namespace {
+
+// One axis of a copy: len pixels from s in the source to d in the
+// destination (of sizes src_len and dst_len), cut to both. A start before
+// either surface moves both starts on by as much.
+void clip_axis(long long& s, long long& d, long long& len, long long src_len, long long dst_len)
+{
+    if (s < 0) {
+        len += s;
+        d -= s;
+        s = 0;
+    }
+    len = std::min(len, src_len - s);
+    if (d < 0) {
+        len += d;
+        s -= d;
+        d = 0;
+    }
+    len = std::min(len, dst_len - d);
+}
+
+} // namespace
+
 SDL_Rect blit_clipped(SDL_Surface* src, long long sx, long long sy, long long w, long long h,
                       SDL_Surface* dst, long long dx, long long dy)
 {
     SDL_Rect dr{0, 0, 0, 0};
     if (w <= 0 || h <= 0) return dr;
-    if (sx < 0) {
-        w += sx;
-        dx -= sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        h += sy;
-        dy -= sy;
-        sy = 0;
-    }
-    w = std::min(w, src->w - sx);
-    h = std::min(h, src->h - sy);
-    if (dx < 0) {
-        w += dx;
-        sx -= dx;
-        dx = 0;
-    }
-    if (dy < 0) {
-        h += dy;
-        sy -= dy;
-        dy = 0;
-    }
-    w = std::min(w, dst->w - dx);
-    h = std::min(h, dst->h - dy);
+    clip_axis(sx, dx, w, src->w, dst->w);
+    clip_axis(sy, dy, h, src->h, dst->h);
     if (w <= 0 || h <= 0) return dr;
 
     SDL_Rect sr;
