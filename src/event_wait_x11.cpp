@@ -45,12 +45,14 @@ void make_wake_pipe()
 }
 
 // Events SDL made from X input, in order. Filled by the filter, which runs
-// on the main thread while it pumps; events other threads push with
+// while SDL pumps (and, in an SDL over SDL2, wherever an event is pushed,
+// hence the lock); events other threads push with classic SDL's
 // SDL_PushEvent bypass the filter and stay in SDL's queue.
 std::deque<SDL_Event> backlog;
+std::mutex backlog_lock;
 Window wm_window = 0;  // the top-level window of the current video mode
 Window sdl_window = 0; // the window SDL draws into (wm_window or a child)
-bool window_gone = false;
+std::atomic<bool> window_gone{false};
 
 // Once the window is gone, SDL still uses it (the SDL 1.2 compatibility
 // library's SDL2 at once, classic SDL at shutdown); the errors the server
@@ -70,10 +72,11 @@ int ignore_gone_window(Display* d, XErrorEvent* e)
 int SDLCALL keep_in_backlog(const SDL_Event* ev)
 {
     if (ev->type == SDL_SYSWMEVENT) {
-        const XEvent& xe = ev->syswm.msg->event.xevent;
-        if (xe.type == DestroyNotify && xe.xdestroywindow.window == wm_window) window_gone = true;
+        const XEvent* xe = ev->syswm.msg ? &ev->syswm.msg->event.xevent : nullptr;
+        if (xe && xe->type == DestroyNotify && xe->xdestroywindow.window == wm_window) window_gone = true;
         return 0;
     }
+    const std::lock_guard<std::mutex> hold(backlog_lock);
     backlog.push_back(*ev);
     return 0;
 }
@@ -81,8 +84,10 @@ int SDLCALL keep_in_backlog(const SDL_Event* ev)
 void move_queue_to_backlog()
 {
     SDL_Event queued;
-    while (SDL_PeepEvents(&queued, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0)
+    while (SDL_PeepEvents(&queued, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
+        const std::lock_guard<std::mutex> hold(backlog_lock);
         backlog.push_back(queued);
+    }
 }
 
 // The X display connection's descriptor, or -1 under other video drivers.
@@ -129,6 +134,7 @@ bool take(SDL_Event* ev)
         return true;
     }
     if (SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) return true;
+    const std::lock_guard<std::mutex> hold(backlog_lock);
     if (backlog.empty()) return false;
     *ev = backlog.front();
     backlog.pop_front();
