@@ -164,7 +164,7 @@ public:
 
 private:
     vector<vector<int>> mapPoints;
-    vector<vector<bool>> closed_flags; // inreach's flags, kept all true between launches
+    vector<vector<bool>> closed_flags; // inreach's flags, made with the grid, all true between launches
     load_status status_ = load_status::ok;
 };
 
@@ -238,12 +238,9 @@ bool Map::ifdeep(int x, int y)
 
 void Map::inreach(int x, int y)
 {
-    // The flags of the previous launch are reused: between launches they are
-    // all true, so only the disc needs work, not the whole map.
-    const std::size_t rows = mapPoints.empty() ? 0 : mapPoints[0].size();
-    vector<vector<bool>> checked = std::move(closed_flags);
-    if (checked.size() != mapPoints.size() || (!checked.empty() && checked[0].size() != rows))
-        checked.assign(mapPoints.size(), vector<bool>(rows, true));
+    // The flags were made with the map and are all true between launches,
+    // so only the disc needs work, not the whole map.
+    vector<vector<bool>>& checked = closed_flags;
 
     // Open the disc quarter by quarter; offsets on an axis are opened twice,
     // which is harmless.
@@ -266,7 +263,6 @@ void Map::inreach(int x, int y)
         vector<bool>& column = checked[static_cast<std::size_t>(u)];
         std::fill(column.begin() + std::max(0, y - r + 1), column.begin() + std::min(YY, y + r), true);
     }
-    closed_flags = std::move(checked);
 }
 
 void Map::dronemovement(unsigned x, unsigned y, vector<vector<bool>>& checked)

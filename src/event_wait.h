@@ -17,10 +17,6 @@ int wait_sdl_event(SDL_Event* ev);
 // X errors of destroying it again for fatal ones.
 bool window_lost();
 
-// Called on the timer thread right after it posted an event: makes a waiter
-// asleep in wait_sdl_event see it without delay. Safe from any thread.
-void wake_waiter();
-
 } // namespace pixo::detail
 
 #endif

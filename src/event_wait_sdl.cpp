@@ -8,6 +8,4 @@ int wait_sdl_event(SDL_Event* ev) { return SDL_WaitEvent(ev); }
 
 bool window_lost() { return false; }
 
-void wake_waiter() {}
-
 } // namespace pixo::detail

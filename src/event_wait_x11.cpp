@@ -1,7 +1,7 @@
 // The wait under X11. What it buys:
 // - an idle program uses no processor time: SDL 1.2's own wait polls its
 //   queue every 10 ms (about 3 % of a core); this one sleeps in poll() on the
-//   display connection and on a pipe the timer thread writes to;
+//   display connection and on a pipe that posts from other threads write to;
 // - no input is lost in a burst: SDL's queue holds at most 127 events and
 //   drops the rest, and one pump moves everything X has queued into it, so
 //   the events SDL turns out of X go into an unbounded queue of the layer's
@@ -29,8 +29,8 @@ namespace pixo::detail {
 
 namespace {
 
-// The pipe the timer thread writes a byte to after each tick; made on first
-// use by either side.
+// The pipe a post from another thread writes a byte to; made on first use by
+// either side.
 int wake_pipe[2] = {-1, -1};
 std::once_flag wake_pipe_made;
 // True while the main thread is between looking at the queues and sleeping
@@ -141,6 +141,19 @@ bool take(SDL_Event* ev)
     return true;
 }
 
+// Wakes the main thread if it is asleep in wait_sdl_event. Safe from any
+// thread.
+void wake_waiter()
+{
+    if (!waiting) return;
+    make_wake_pipe();
+    if (wake_pipe[1] < 0) return;
+    const char byte = 1;
+    if (write(wake_pipe[1], &byte, 1) < 0) {
+        // A full pipe already holds a wake-up.
+    }
+}
+
 } // namespace
 
 int wait_sdl_event(SDL_Event* ev)
@@ -177,17 +190,6 @@ int wait_sdl_event(SDL_Event* ev)
 }
 
 bool window_lost() { return window_gone; }
-
-void wake_waiter()
-{
-    if (!waiting) return;
-    make_wake_pipe();
-    if (wake_pipe[1] < 0) return;
-    const char byte = 1;
-    if (write(wake_pipe[1], &byte, 1) < 0) {
-        // A full pipe already holds a wake-up.
-    }
-}
 
 } // namespace pixo::detail
 

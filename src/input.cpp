@@ -165,7 +165,7 @@ std::int32_t key_code(const SDL_KeyboardEvent& key)
 SDL_TimerID timer_id = nullptr;
 
 // Runs on SDL's timer thread: posts an event, which SDL allows from any
-// thread, and wakes the waiting main thread.
+// thread (and which wakes a waiting main thread).
 Uint32 timer_event(Uint32 interval, void*)
 {
     SDL_Event ev;
@@ -174,7 +174,6 @@ Uint32 timer_event(Uint32 interval, void*)
     ev.user.data1 = nullptr;
     ev.user.data2 = nullptr;
     SDL_PushEvent(&ev);
-    detail::wake_waiter();
     return interval;
 }
 

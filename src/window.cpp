@@ -108,12 +108,13 @@ void groutput::refresh()
     } else {
         SDL_Rect rects[max_drawn];
         for (int i = 0; i < drawn_count; ++i) {
+            // Every drawing operation records only what it wrote, so the
+            // areas lie on the surface.
             const area& a = drawn[i];
-            const int x0 = std::max(a.x0, 0), y0 = std::max(a.y0, 0);
-            rects[i].x = static_cast<Sint16>(x0);
-            rects[i].y = static_cast<Sint16>(y0);
-            rects[i].w = static_cast<Uint16>(std::max(0, std::min(a.x1, surface->w) - x0));
-            rects[i].h = static_cast<Uint16>(std::max(0, std::min(a.y1, surface->h) - y0));
+            rects[i].x = static_cast<Sint16>(a.x0);
+            rects[i].y = static_cast<Sint16>(a.y0);
+            rects[i].w = static_cast<Uint16>(a.x1 - a.x0);
+            rects[i].h = static_cast<Uint16>(a.y1 - a.y0);
         }
         SDL_UpdateRects(surface, drawn_count, rects);
     }
