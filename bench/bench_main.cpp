@@ -153,18 +153,6 @@ void draw(benchmark::State& state)
     SDL_FreeSurface(s);
 }
 
-// The refusal message in the built-in font against one stamp of a canvas of
-// the message's size.
-void message(benchmark::State& state)
-{
-    canvas c(400, 400), d(400, 400);
-    canvas block(248, 17);
-    paired(
-        state, 2000,
-        [&] { c << move_to(80, 380) << color(255, 255, 255) << text("A valasztott pont nem eleg mely"); },
-        [&] { d << stamp(block, 80, 367); });
-}
-
 // Translating key events: pushed in batches that fit SDL's queue, read
 // through wait_event, against pushing and draining them with SDL alone.
 constexpr int events_total = 1000000;
@@ -222,7 +210,6 @@ void events(benchmark::State& state)
 
 BENCHMARK(load)->Unit(benchmark::kMillisecond)->MinTime(4);
 BENCHMARK(draw)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(message)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(events)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 int main(int argc, char** argv)

@@ -53,21 +53,8 @@ void canvas::draw_text(const std::string& str)
         if (is_window)
             detail::window_drawn(pen_x, pen_y - glyph_ascent, std::min(glyph_width, w - pen_x), glyph_height);
         std::uint8_t* top = reinterpret_cast<std::uint8_t*>(pixel(0, pen_y - glyph_ascent));
-        if (pen_x + glyph_width < w) {
-            // The whole glyph fits and the pen moves on past it: only the
-            // inked pixels need a visit, row by row.
-            for (int r = 0; r < glyph_height; ++r) {
-                std::uint32_t bits = glyph[r];
-                std::uint32_t* row =
-                    reinterpret_cast<std::uint32_t*>(top + static_cast<std::size_t>(r) * surface->pitch);
-                for (int k = 0; bits != 0; ++k, bits >>= 4)
-                    if (bits & 0xfu) row[pen_x + k] = glyph_blend(row[pen_x + k], pen_color, bits & 0xfu);
-            }
-            pen_x += glyph_width;
-            continue;
-        }
-        // The glyph reaches the right edge: column by column until the edge
-        // column, where the call ends.
+        // Column by column; a glyph that reaches the right edge ends the call
+        // on the edge column.
         for (int k = 0; k < glyph_width; ++k) {
             for (int r = 0; r < glyph_height; ++r) {
                 std::uint32_t* px =
