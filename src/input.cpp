@@ -18,7 +18,8 @@ struct code_row {
     std::int32_t to;
 };
 
-// SDL key symbols of the special keys, sorted by symbol.
+// SDL key symbols of the special keys, in no particular order: their values
+// differ between SDL's headers (SDL 1.2, Emscripten's SDL 1.3-style ones).
 constexpr code_row keysym_tbl[] = {
     {SDLK_DELETE, key_delete},  {SDLK_UP, key_up},         {SDLK_DOWN, key_down},
     {SDLK_RIGHT, key_right},    {SDLK_LEFT, key_left},     {SDLK_INSERT, key_insert},
@@ -121,9 +122,17 @@ constexpr bool sorted_unique(const code_row* first, const code_row* last)
         if (!(p->from < (p + 1)->from)) return false;
     return true;
 }
-static_assert(std::size(keysym_tbl) == 37 && sorted_unique(std::begin(keysym_tbl), std::end(keysym_tbl)));
+static_assert(std::size(keysym_tbl) == 37);
 static_assert(std::size(charcode_tbl) == 74 &&
               sorted_unique(std::begin(charcode_tbl), std::end(charcode_tbl)));
+
+// The special key for an SDL key symbol, or 0; a scan, one per key event.
+std::int32_t special_key(std::int32_t sym)
+{
+    for (const code_row& r : keysym_tbl)
+        if (r.from == sym) return r.to;
+    return 0;
+}
 
 // Binary search; 0 when key has no row. Keys outside the table's span, such
 // as every ASCII character for the character table, are turned away first.
@@ -146,7 +155,7 @@ std::int32_t key_code(const SDL_KeyboardEvent& key)
     static_assert(sizeof key.keysym.sym == sizeof(std::int32_t));
     std::int32_t sym;
     std::memcpy(&sym, &key.keysym.sym, sizeof sym);
-    std::int32_t code = lookup(keysym_tbl, sym);
+    std::int32_t code = special_key(sym);
     if (code == 0) {
         const std::int32_t ch = key.keysym.unicode;
         if (ch != 0) {
@@ -162,7 +171,7 @@ std::int32_t key_code(const SDL_KeyboardEvent& key)
     return key.type == SDL_KEYUP ? -code : code;
 }
 
-SDL_TimerID timer_id = nullptr;
+SDL_TimerID timer_id{}; // none while zero (a pointer or an int, by platform)
 
 // Runs on SDL's timer thread: posts an event, which SDL allows from any
 // thread (and which wakes a waiting main thread).
@@ -238,7 +247,7 @@ void grinput::timer(int ms)
 {
     if (timer_id) {
         SDL_RemoveTimer(timer_id);
-        timer_id = nullptr;
+        timer_id = {};
     }
     if (ms <= 0) return;
     if (!SDL_WasInit(SDL_INIT_TIMER) && SDL_InitSubSystem(SDL_INIT_TIMER) < 0) return;

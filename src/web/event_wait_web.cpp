@@ -1,0 +1,289 @@
+// Input in the browser: DOM events become SDL events in a queue of the
+// layer's own, taken when they arrive (a click's position is the canvas
+// pixel under the pointer at that moment, whatever moves the canvas later).
+// Waiting suspends the program through Asyncify and hands control back to
+// the page until an event or a timer tick is queued: no polling, so an idle
+// page costs nothing. Timers are the page's setInterval.
+#include "../event_wait.h"
+#include "sdl_web.h"
+
+#include <emscripten.h>
+
+#include <cstring>
+#include <deque>
+#include <map>
+
+namespace {
+
+std::deque<SDL_Event> queue;
+
+struct timer {
+    SDL_TimerCallback callback;
+    void* param;
+    Uint32 interval;
+    int interval_handle;
+};
+std::map<SDL_TimerID, timer> timers;
+SDL_TimerID last_timer = 0;
+
+// Keys that have no character, by their DOM name (KeyboardEvent.key; the
+// modifiers by KeyboardEvent.code, which tells left from right). The four
+// with a control character carry it, as SDL 1.2 reports them on X11.
+struct named_key {
+    const char* name;
+    SDLKey sym;
+    Uint32 unicode;
+};
+const named_key named_keys[] = {
+    {"Backspace", SDLK_BACKSPACE, 8},   {"Tab", SDLK_TAB, 9},
+    {"Enter", SDLK_RETURN, 13},         {"Escape", SDLK_ESCAPE, 27},
+    {"Delete", SDLK_DELETE, 127},       {"ArrowUp", SDLK_UP, 0},
+    {"ArrowDown", SDLK_DOWN, 0},        {"ArrowRight", SDLK_RIGHT, 0},
+    {"ArrowLeft", SDLK_LEFT, 0},        {"Insert", SDLK_INSERT, 0},
+    {"Home", SDLK_HOME, 0},             {"End", SDLK_END, 0},
+    {"PageUp", SDLK_PAGEUP, 0},         {"PageDown", SDLK_PAGEDOWN, 0},
+    {"F1", SDLK_F1, 0},                 {"F2", SDLK_F2, 0},
+    {"F3", SDLK_F3, 0},                 {"F4", SDLK_F4, 0},
+    {"F5", SDLK_F5, 0},                 {"F6", SDLK_F6, 0},
+    {"F7", SDLK_F7, 0},                 {"F8", SDLK_F8, 0},
+    {"F9", SDLK_F9, 0},                 {"F10", SDLK_F10, 0},
+    {"F11", SDLK_F11, 0},               {"F12", SDLK_F12, 0},
+    {"F13", SDLK_F13, 0},               {"F14", SDLK_F14, 0},
+    {"F15", SDLK_F15, 0},               {"NumLock", SDLK_NUMLOCK, 0},
+    {"CapsLock", SDLK_CAPSLOCK, 0},     {"ScrollLock", SDLK_SCROLLOCK, 0},
+    {"ShiftLeft", SDLK_LSHIFT, 0},      {"ShiftRight", SDLK_RSHIFT, 0},
+    {"ControlLeft", SDLK_LCTRL, 0},     {"ControlRight", SDLK_RCTRL, 0},
+    {"AltLeft", SDLK_LALT, 0},          {"AltRight", SDLK_RALT, 0},
+    {"MetaLeft", SDLK_LSUPER, 0},       {"MetaRight", SDLK_RSUPER, 0},
+    {"ContextMenu", SDLK_MENU, 0},
+};
+
+char key_name[32]; // written by the page's key handler before each call
+
+// clang-format off
+// Suspends until wake_waiter runs (Asyncify).
+EM_ASYNC_JS(void, sleep_until_woken, (), {
+    await new Promise(function(resolve) { Module['pixoWake'] = resolve; });
+});
+
+EM_JS(void, wake_waiter, (), {
+    var wake = Module['pixoWake'];
+    Module['pixoWake'] = null;
+    if (wake) wake();
+});
+
+// Keys come from the whole page except its form controls (a map chooser, a
+// file input); mouse input from the canvas, except that a release is seen
+// anywhere once a button went down on the canvas, as under a window
+// system's pointer grab. A key with Ctrl or Meta keeps its browser meaning.
+EM_JS(void, attach_listeners, (char* name_buf), {
+    var c = Module['canvas'];
+    var held = 0;
+    function pos(e) {
+        var r = c.getBoundingClientRect();
+        var sx = c.width / (c.clientWidth || c.width), sy = c.height / (c.clientHeight || c.height);
+        return [Math.floor((e.clientX - r.left - c.clientLeft) * sx),
+                Math.floor((e.clientY - r.top - c.clientTop) * sy)];
+    }
+    function key(down) {
+        return function(e) {
+            var t = e.target;
+            if (t && /^(INPUT|SELECT|TEXTAREA|BUTTON)$/.test(t.tagName)) return;
+            var k = e.key, cp = 0, sym = 0;
+            if (k && k.length === String.fromCodePoint(k.codePointAt(0)).length) {
+                cp = k.codePointAt(0);
+                var lower = k.toLowerCase().codePointAt(0);
+                sym = lower < 256 ? lower : 0;
+                k = "";
+            } else if (/^(Shift|Control|Alt|Meta)/.test(e.code)) {
+                k = e.code;
+            }
+            stringToUTF8(k || "", name_buf, 32);
+            Module['_pixo_web_key'](down, cp, sym);
+            if (!e.ctrlKey && !e.metaKey) e.preventDefault();
+        };
+    }
+    var on = {
+        keydown: [window, key(1)],
+        keyup: [window, key(0)],
+        mousedown: [c, function(e) {
+            held |= 1 << e.button;
+            var p = pos(e); Module['_pixo_web_mouse'](1, e.button, p[0], p[1]); e.preventDefault();
+        }],
+        mouseup: [window, function(e) {
+            if (!(held & (1 << e.button))) return;
+            held &= ~(1 << e.button);
+            var p = pos(e); Module['_pixo_web_mouse'](2, e.button, p[0], p[1]);
+        }],
+        mousemove: [window, function(e) {
+            if (!held && e.target !== c) return;
+            var p = pos(e); Module['_pixo_web_mouse'](0, 0, p[0], p[1]);
+        }],
+        wheel: [c, function(e) {
+            if (!e.deltaY) return;
+            var p = pos(e); Module['_pixo_web_mouse'](3, e.deltaY < 0 ? 3 : 4, p[0], p[1]); e.preventDefault();
+        }],
+        contextmenu: [c, function(e) { e.preventDefault(); }],
+    };
+    for (var type in on) on[type][0].addEventListener(type, on[type][1], {passive: false});
+    Module['pixoListeners'] = on;
+});
+
+EM_JS(void, detach_listeners, (), {
+    var on = Module['pixoListeners'];
+    for (var type in on) on[type][0].removeEventListener(type, on[type][1]);
+    Module['pixoListeners'] = null;
+});
+
+EM_JS(int, start_interval, (SDL_TimerID id, Uint32 ms), {
+    return setInterval(function() { Module['_pixo_web_timer'](id); }, ms);
+});
+
+EM_JS(void, stop_interval, (int handle), { clearInterval(handle); });
+// clang-format on
+
+void push(const SDL_Event& ev)
+{
+    queue.push_back(ev);
+    wake_waiter();
+}
+
+void push_button(int button, bool down, int x, int y)
+{
+    SDL_Event ev{};
+    ev.button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.button = static_cast<Uint8>(button);
+    ev.button.x = x;
+    ev.button.y = y;
+    push(ev);
+}
+
+} // namespace
+
+// Called by the page's listeners.
+extern "C" {
+
+// down: 1 press, 0 release; cp: the typed character, or 0 with key_name
+// holding the key's DOM name; sym: the character's key symbol (lower case,
+// below 256) or 0.
+EMSCRIPTEN_KEEPALIVE void pixo_web_key(int down, int cp, int sym)
+{
+    SDL_Event ev{};
+    ev.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    if (cp != 0) {
+        ev.key.keysym.sym = static_cast<SDLKey>(sym);
+        ev.key.keysym.unicode = down ? static_cast<Uint32>(cp) : 0;
+    } else {
+        const named_key* k = nullptr;
+        for (const named_key& n : named_keys)
+            if (std::strcmp(n.name, key_name) == 0) k = &n;
+        if (!k) return; // dead keys, media keys, ...
+        ev.key.keysym.sym = k->sym;
+        ev.key.keysym.unicode = down ? k->unicode : 0;
+    }
+    push(ev);
+}
+
+// kind: 0 motion, 1 press, 2 release, 3 wheel (button 3 up, 4 down); DOM
+// button numbers (0 left, 1 middle, 2 right).
+EMSCRIPTEN_KEEPALIVE void pixo_web_mouse(int kind, int button, int x, int y)
+{
+    if (kind == 0) {
+        SDL_Event ev{};
+        ev.motion.type = SDL_MOUSEMOTION;
+        ev.motion.x = x;
+        ev.motion.y = y;
+        push(ev);
+        return;
+    }
+    // SDL numbers left, middle, right as 1, 2, 3, the wheel as 4 and 5.
+    const int sdl_button = kind == 3 ? button + 1 : button == 0 ? 1 : button == 1 ? 2 : button == 2 ? 3 : 0;
+    if (sdl_button == 0) return;
+    if (kind == 3) {
+        push_button(sdl_button, true, x, y);
+        push_button(sdl_button, false, x, y);
+        return;
+    }
+    push_button(sdl_button, kind == 1, x, y);
+}
+
+// Ends the input stream, as closing a desktop window does.
+EMSCRIPTEN_KEEPALIVE void pixo_web_quit()
+{
+    SDL_Event ev{};
+    ev.type = SDL_QUIT;
+    push(ev);
+}
+
+EMSCRIPTEN_KEEPALIVE void pixo_web_timer(SDL_TimerID id)
+{
+    auto it = timers.find(id);
+    if (it == timers.end()) return;
+    // A callback's new interval is not taken up: 0 stops the timer, anything
+    // else keeps the interval it was started with (the layer returns it).
+    if (it->second.callback(it->second.interval, it->second.param) == 0) SDL_RemoveTimer(id);
+}
+
+int SDL_PushEvent(SDL_Event* ev)
+{
+    push(*ev);
+    return 0;
+}
+
+int SDL_PollEvent(SDL_Event* ev)
+{
+    if (queue.empty()) return 0;
+    if (ev) *ev = queue.front();
+    if (ev) queue.pop_front();
+    return 1;
+}
+
+SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_TimerCallback callback, void* param)
+{
+    const SDL_TimerID id = ++last_timer;
+    timers[id] = {callback, param, interval, start_interval(id, interval)};
+    return id;
+}
+
+SDL_bool SDL_RemoveTimer(SDL_TimerID id)
+{
+    auto it = timers.find(id);
+    if (it == timers.end()) return SDL_FALSE;
+    stop_interval(it->second.interval_handle);
+    timers.erase(it);
+    return SDL_TRUE;
+}
+
+} // extern "C"
+
+namespace pixo::web {
+
+void start_input() { attach_listeners(key_name); }
+
+void stop_input()
+{
+    detach_listeners();
+    for (auto& t : timers)
+        stop_interval(t.second.interval_handle);
+    timers.clear();
+    queue.clear();
+}
+
+} // namespace pixo::web
+
+namespace pixo::detail {
+
+int wait_sdl_event(SDL_Event* ev)
+{
+    while (queue.empty())
+        sleep_until_woken();
+    *ev = queue.front();
+    queue.pop_front();
+    return 1;
+}
+
+bool window_lost() { return false; }
+
+} // namespace pixo::detail

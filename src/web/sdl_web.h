@@ -1,0 +1,29 @@
+// The browser build's own SDL 1.2: the subset of SDL and SDL_ttf the layer
+// calls, implemented over wasm memory and the page instead of Emscripten's
+// built-in SDL, which keeps every surface in an HTML canvas (each lock copies
+// the whole canvas, colour keys and BMP output are missing, a timer fires
+// once). Only the SDL headers come from Emscripten; the build links none of
+// its SDL library, so a call outside this subset fails to link.
+//
+// Files: surface_web.cpp (software surfaces, BMP output), window_web.cpp
+// (start-up, the window and its presentation in the page's canvas),
+// event_wait_web.cpp (DOM input, timers, the event queue), ttf_web.cpp
+// (TrueType text by the browser's font engine).
+#ifndef PIXO_SDL_WEB_H
+#define PIXO_SDL_WEB_H
+
+#include <SDL.h>
+
+namespace pixo::web {
+
+// A black w by h surface of 0x00RRGGBB words, or null when memory runs out.
+SDL_Surface* new_surface(int w, int h);
+
+// The DOM listeners that feed the event queue: attached when video starts,
+// detached when SDL shuts down.
+void start_input();
+void stop_input();
+
+} // namespace pixo::web
+
+#endif

@@ -1,0 +1,266 @@
+// Software surfaces in wasm memory: 32-bit 0x00RRGGBB pixels, rows packed
+// (pitch 4 * w), with the fill, colour-keyed blit and BMP output the layer
+// uses, following SDL 1.2's clipping rules.
+#include "sdl_web.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+namespace {
+
+// What SDL_Surface has no field for: the format each surface points to and
+// its colour key.
+struct web_surface {
+    SDL_Surface s;
+    SDL_PixelFormat format;
+    Uint32 key;
+};
+
+web_surface* of(SDL_Surface* s) { return reinterpret_cast<web_surface*>(s); }
+
+Uint32* row(SDL_Surface* s, int y) { return static_cast<Uint32*>(s->pixels) + static_cast<std::size_t>(y) * s->w; }
+
+// Cuts r to the surface; false when nothing is left.
+bool clip(SDL_Rect& r, const SDL_Surface* s)
+{
+    const int x0 = r.x < 0 ? 0 : r.x, y0 = r.y < 0 ? 0 : r.y;
+    const int x1 = r.x + r.w > s->w ? s->w : r.x + r.w;
+    const int y1 = r.y + r.h > s->h ? s->h : r.y + r.h;
+    if (x1 <= x0 || y1 <= y0) return false;
+    r = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+// A source of 0xAARRGGBB words over the destination, per channel
+// dst + (src - dst) * alpha / 255, as SDL 1.2 blends a per-pixel alpha
+// surface; the destination keeps alpha 0.
+void blend(SDL_Surface* src, const SDL_Rect& s, SDL_Surface* dst, const SDL_Rect& d)
+{
+    for (int y = 0; y < d.h; ++y) {
+        const Uint32* from = row(src, s.y + y) + s.x;
+        Uint32* to = row(dst, d.y + y) + d.x;
+        for (int x = 0; x < d.w; ++x) {
+            const Uint32 a = from[x] >> 24;
+            if (a == 0) continue;
+            Uint32 out = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int sc = static_cast<int>((from[x] >> shift) & 0xff);
+                const int dc = static_cast<int>((to[x] >> shift) & 0xff);
+                out |= static_cast<Uint32>(dc + (sc - dc) * static_cast<int>(a) / 255) << shift;
+            }
+            to[x] = out;
+        }
+    }
+}
+
+void put16(std::FILE* f, unsigned v)
+{
+    const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+    std::fwrite(b, 1, 2, f);
+}
+
+void put32(std::FILE* f, unsigned v)
+{
+    put16(f, v & 0xffffu);
+    put16(f, v >> 16);
+}
+
+std::FILE* file_of(SDL_RWops* rw) { return static_cast<std::FILE*>(rw->hidden.unknown.data1); }
+
+int close_file(SDL_RWops* rw)
+{
+    const int r = std::fclose(file_of(rw));
+    delete rw;
+    return r == 0 ? 0 : -1;
+}
+
+size_t read_file(SDL_RWops* rw, void* p, size_t size, size_t n) { return std::fread(p, size, n, file_of(rw)); }
+
+size_t write_file(SDL_RWops* rw, const void* p, size_t size, size_t n) { return std::fwrite(p, size, n, file_of(rw)); }
+
+} // namespace
+
+namespace pixo::web {
+
+SDL_Surface* new_surface(int w, int h)
+{
+    if (w <= 0 || h <= 0) return nullptr;
+    auto* ws = new (std::nothrow) web_surface{};
+    if (!ws) return nullptr;
+    ws->s.pixels = std::calloc(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 4);
+    if (!ws->s.pixels) {
+        delete ws;
+        return nullptr;
+    }
+    SDL_PixelFormat& f = ws->format;
+    f.BitsPerPixel = 32;
+    f.BytesPerPixel = 4;
+    f.Rmask = 0xff0000;
+    f.Gmask = 0xff00;
+    f.Bmask = 0xff;
+    f.Rshift = 16;
+    f.Gshift = 8;
+    f.refcount = 1;
+    ws->s.format = &f;
+    ws->s.w = w;
+    ws->s.h = h;
+    ws->s.pitch = 4 * w;
+    ws->s.clip_rect = {0, 0, w, h};
+    ws->s.refcount = 1;
+    return &ws->s;
+}
+
+} // namespace pixo::web
+
+extern "C" {
+
+SDL_Surface* SDL_CreateRGBSurface(Uint32, int w, int h, int, Uint32, Uint32, Uint32, Uint32)
+{
+    return pixo::web::new_surface(w, h);
+}
+
+void SDL_FreeSurface(SDL_Surface* s)
+{
+    // The display surface belongs to the window (as in SDL 1.2).
+    if (!s || s == SDL_GetVideoSurface()) return;
+    std::free(s->pixels);
+    delete of(s);
+}
+
+// The pixels never move: locking has nothing to do.
+int SDL_LockSurface(SDL_Surface*) { return 0; }
+void SDL_UnlockSurface(SDL_Surface*) {}
+
+Uint32 SDL_MapRGB(const SDL_PixelFormat*, Uint8 r, Uint8 g, Uint8 b)
+{
+    return (Uint32{r} << 16) | (Uint32{g} << 8) | b;
+}
+
+int SDL_SetColorKey(SDL_Surface* s, int flag, Uint32 key)
+{
+    if (flag & SDL_SRCCOLORKEY) {
+        s->flags |= SDL_SRCCOLORKEY;
+        of(s)->key = key;
+    } else {
+        s->flags &= ~Uint32{SDL_SRCCOLORKEY};
+    }
+    return 0;
+}
+
+int SDL_FillRect(SDL_Surface* dst, const SDL_Rect* rect, Uint32 color)
+{
+    SDL_Rect r = rect ? *rect : SDL_Rect{0, 0, dst->w, dst->h};
+    if (!clip(r, dst)) return 0;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Uint32* p = row(dst, y) + r.x;
+        for (int x = 0; x < r.w; ++x)
+            p[x] = color;
+    }
+    return 0;
+}
+
+// SDL's rules: the source rectangle is cut to the source, a corner left of
+// or above it shifting the destination as far; then the destination is cut
+// to the destination surface, and dstrect receives what was written.
+int SDL_UpperBlit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect)
+{
+    SDL_Rect s = srcrect ? *srcrect : SDL_Rect{0, 0, src->w, src->h};
+    int dx = dstrect ? dstrect->x : 0, dy = dstrect ? dstrect->y : 0;
+    if (s.x < 0) {
+        dx -= s.x;
+        s.w += s.x;
+        s.x = 0;
+    }
+    if (s.y < 0) {
+        dy -= s.y;
+        s.h += s.y;
+        s.y = 0;
+    }
+    if (s.x + s.w > src->w) s.w = src->w - s.x;
+    if (s.y + s.h > src->h) s.h = src->h - s.y;
+    SDL_Rect d{dx, dy, s.w, s.h};
+    if (s.w <= 0 || s.h <= 0 || !clip(d, dst)) {
+        if (dstrect) dstrect->w = dstrect->h = 0;
+        return 0;
+    }
+    s.x += d.x - dx;
+    s.y += d.y - dy;
+    if (src->flags & SDL_SRCALPHA) {
+        blend(src, s, dst, d);
+        if (dstrect) *dstrect = d;
+        return 0;
+    }
+    const bool keyed = (src->flags & SDL_SRCCOLORKEY) != 0;
+    const Uint32 key = of(src)->key;
+    for (int y = 0; y < d.h; ++y) {
+        const Uint32* from = row(src, s.y + y) + s.x;
+        Uint32* to = row(dst, d.y + y) + d.x;
+        if (!keyed) {
+            std::memmove(to, from, static_cast<std::size_t>(d.w) * 4);
+            continue;
+        }
+        for (int x = 0; x < d.w; ++x)
+            if (from[x] != key) to[x] = from[x];
+    }
+    if (dstrect) *dstrect = d;
+    return 0;
+}
+
+SDL_RWops* SDL_RWFromFile(const char* file, const char* mode)
+{
+    std::FILE* f = std::fopen(file, mode);
+    if (!f) return nullptr;
+    auto* rw = new (std::nothrow) SDL_RWops{};
+    if (!rw) {
+        std::fclose(f);
+        return nullptr;
+    }
+    rw->hidden.unknown.data1 = f;
+    rw->read = read_file;
+    rw->write = write_file;
+    rw->close = close_file;
+    return rw;
+}
+
+// A 24-bit bottom-up BMP, rows padded to 4 bytes, as SDL 1.2 writes a 32-bit
+// surface. Returns 0 when every byte was written.
+int SDL_SaveBMP_RW(SDL_Surface* s, SDL_RWops* rw, int freedst)
+{
+    if (!rw) return -1;
+    std::FILE* f = file_of(rw);
+    const unsigned pitch = (static_cast<unsigned>(s->w) * 3 + 3) & ~3u;
+    const unsigned image = pitch * static_cast<unsigned>(s->h);
+    std::fwrite("BM", 1, 2, f);
+    put32(f, 54 + image);
+    put32(f, 0);
+    put32(f, 54);
+    put32(f, 40);
+    put32(f, static_cast<unsigned>(s->w));
+    put32(f, static_cast<unsigned>(s->h));
+    put16(f, 1);
+    put16(f, 24);
+    for (unsigned v : {0u, image, 0u, 0u, 0u, 0u})
+        put32(f, v);
+    unsigned char* line = static_cast<unsigned char*>(std::calloc(pitch, 1));
+    bool ok = line != nullptr;
+    for (int y = s->h - 1; ok && y >= 0; --y) {
+        const Uint32* p = row(s, y);
+        for (int x = 0; x < s->w; ++x) {
+            line[3 * x] = static_cast<unsigned char>(p[x]);
+            line[3 * x + 1] = static_cast<unsigned char>(p[x] >> 8);
+            line[3 * x + 2] = static_cast<unsigned char>(p[x] >> 16);
+        }
+        ok = std::fwrite(line, 1, pitch, f) == pitch;
+    }
+    std::free(line);
+    ok = ok && !std::ferror(f);
+    if (freedst && SDL_RWclose(rw) != 0) ok = false;
+    return ok ? 0 : -1;
+}
+
+void SDL_ClearError() {}
+
+} // extern "C"

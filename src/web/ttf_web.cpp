@@ -1,0 +1,138 @@
+// TrueType text by the browser's font engine: a font file is read from the
+// program's file system and registered with the page as a FontFace; text is
+// drawn into a scratch canvas and comes back as a surface of 0xAARRGGBB
+// words marked SDL_SRCALPHA, which the blit blends like SDL 1.2 blends
+// SDL_ttf's blended text. Solid text is the same with alpha cut to 0 or 255.
+// Glyph shapes, widths and metrics are the browser's, so pixels differ from
+// SDL_ttf's.
+#include "sdl_web.h"
+
+#include <SDL_ttf.h>
+#include <emscripten.h>
+
+#include <cstdio>
+#include <new>
+#include <vector>
+
+struct _TTF_Font {
+    int face;  // the page's font family "pixo-font-<face>"
+    int size;  // in CSS pixels
+    int ascent;
+    int descent; // positive
+};
+
+namespace {
+
+int faces = 0;
+
+// clang-format off
+// 1 when the bytes are a font the browser accepts.
+EM_ASYNC_JS(int, add_face, (int face, const unsigned char* bytes, int n), {
+    try {
+        var f = new FontFace("pixo-font-" + face, HEAPU8.slice(bytes, bytes + n));
+        await f.load();
+        document.fonts.add(f);
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+EM_JS(void, font_metrics, (int face, int size, int* ascent, int* descent), {
+    var ctx = document.createElement('canvas').getContext('2d');
+    ctx.font = size + "px pixo-font-" + face;
+    var m = ctx.measureText('Hg');
+    HEAP32[ascent >> 2] = Math.ceil(m.fontBoundingBoxAscent);
+    HEAP32[descent >> 2] = Math.ceil(m.fontBoundingBoxDescent);
+});
+
+EM_JS(int, text_width, (int face, int size, const char* text), {
+    var ctx = Module['pixoTextContext'] || (Module['pixoTextContext'] = document.createElement('canvas').getContext('2d', {willReadFrequently: true}));
+    ctx.font = size + "px pixo-font-" + face;
+    return Math.ceil(ctx.measureText(UTF8ToString(text)).width);
+});
+
+// Draws text with its baseline at ascent into a w by h area and writes the
+// pixels as 0xAARRGGBB words.
+EM_JS(void, render_text, (int face, int size, const char* text, int rgb, int ascent, int w, int h, int solid, Uint32* out), {
+    var c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    var ctx = c.getContext('2d', {willReadFrequently: true});
+    ctx.font = size + "px pixo-font-" + face;
+    ctx.textBaseline = 'alphabetic';
+    ctx.fillStyle = "#" + (rgb | 0x1000000).toString(16).slice(1);
+    ctx.fillText(UTF8ToString(text), 0, ascent);
+    var d = ctx.getImageData(0, 0, w, h).data;
+    var px = out >> 2;
+    for (var i = 0; i < w * h; i++) {
+        var a = d[4 * i + 3];
+        if (solid) a = a >= 128 ? 255 : 0;
+        HEAPU32[px + i] = ((a << 24) | rgb) >>> 0;
+    }
+});
+// clang-format on
+
+SDL_Surface* render(TTF_Font* font, const char* text, SDL_Color c, bool solid)
+{
+    if (!font || !text) return nullptr;
+    const int w = text_width(font->face, font->size, text);
+    const int h = font->ascent + font->descent;
+    if (w <= 0 || h <= 0) return nullptr;
+    SDL_Surface* s = pixo::web::new_surface(w, h);
+    if (!s) return nullptr;
+    s->flags |= SDL_SRCALPHA;
+    const int rgb = (c.r << 16) | (c.g << 8) | c.b;
+    render_text(font->face, font->size, text, rgb, font->ascent, w, h, solid, static_cast<Uint32*>(s->pixels));
+    return s;
+}
+
+} // namespace
+
+extern "C" {
+
+int TTF_Init() { return 0; }
+void TTF_Quit() {}
+
+TTF_Font* TTF_OpenFont(const char* file, int size)
+{
+    if (size <= 0) return nullptr;
+    std::FILE* f = std::fopen(file, "rb");
+    if (!f) return nullptr;
+    std::vector<unsigned char> bytes;
+    unsigned char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+    if (bytes.empty()) return nullptr;
+    const int face = ++faces;
+    if (!add_face(face, bytes.data(), static_cast<int>(bytes.size()))) return nullptr;
+    auto* font = new (std::nothrow) TTF_Font{face, size, 0, 0};
+    if (font) font_metrics(face, size, &font->ascent, &font->descent);
+    return font;
+}
+
+void TTF_CloseFont(TTF_Font* font) { delete font; }
+
+int TTF_FontAscent(const TTF_Font* font) { return font->ascent; }
+
+int TTF_FontDescent(const TTF_Font* font) { return -font->descent; }
+
+int TTF_SizeUTF8(TTF_Font* font, const char* text, int* w, int* h)
+{
+    if (w) *w = text_width(font->face, font->size, text);
+    if (h) *h = font->ascent + font->descent;
+    return 0;
+}
+
+SDL_Surface* TTF_RenderUTF8_Blended(TTF_Font* font, const char* text, SDL_Color fg)
+{
+    return render(font, text, fg, false);
+}
+
+SDL_Surface* TTF_RenderUTF8_Solid(TTF_Font* font, const char* text, SDL_Color fg)
+{
+    return render(font, text, fg, true);
+}
+
+} // extern "C"

@@ -1,0 +1,155 @@
+// Start-up and the window: the display surface is a software surface whose
+// pixels are shown in the page's canvas (Module.canvas), one canvas pixel per
+// surface pixel. Presenting converts the updated rectangles to RGBA in a
+// buffer the size of the window and hands them to the canvas with
+// putImageData.
+#include "sdl_web.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+Uint32 started = 0;       // SDL_INIT_* subsystems running
+SDL_Surface* screen = nullptr;
+std::vector<Uint8> rgba;  // the window in the canvas's byte order
+int cursor_shown = SDL_ENABLE;
+double start_ms = 0;
+
+// clang-format off
+EM_JS(void, size_canvas, (int w, int h), {
+    var c = Module['canvas'];
+    c.width = w;
+    c.height = h;
+    Module['pixoContext'] = c.getContext('2d');
+});
+
+// The whole buffer is wrapped (no copy); only the dirty rectangle is drawn.
+// The view is made per call, since wasm memory may have grown.
+EM_JS(void, put_rgba, (const Uint8* buf, int w, int h, int x, int y, int rw, int rh), {
+    var img = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, buf, w * h * 4), w, h);
+    Module['pixoContext'].putImageData(img, 0, 0, x, y, rw, rh);
+    if (Module['onPresent']) Module['onPresent']();
+});
+
+EM_JS(void, set_page_title, (const char* title), { document.title = UTF8ToString(title); });
+
+EM_JS(void, set_cursor, (int shown), { Module['canvas'].style.cursor = shown ? "" : "none"; });
+// clang-format on
+
+void present(const SDL_Rect& r)
+{
+    SDL_Rect c = r;
+    if (c.w == 0 && c.h == 0 && c.x == 0 && c.y == 0) c = {0, 0, screen->w, screen->h};
+    if (c.x < 0) c.w += c.x, c.x = 0;
+    if (c.y < 0) c.h += c.y, c.y = 0;
+    if (c.x + c.w > screen->w) c.w = screen->w - c.x;
+    if (c.y + c.h > screen->h) c.h = screen->h - c.y;
+    if (c.w <= 0 || c.h <= 0) return;
+    const Uint32* px = static_cast<const Uint32*>(screen->pixels);
+    for (int y = c.y; y < c.y + c.h; ++y) {
+        const std::size_t start = static_cast<std::size_t>(y) * screen->w + c.x;
+        Uint8* out = rgba.data() + 4 * start;
+        for (int x = 0; x < c.w; ++x, out += 4) {
+            const Uint32 p = px[start + x];
+            out[0] = static_cast<Uint8>(p >> 16);
+            out[1] = static_cast<Uint8>(p >> 8);
+            out[2] = static_cast<Uint8>(p);
+            out[3] = 255;
+        }
+    }
+    put_rgba(rgba.data(), screen->w, screen->h, c.x, c.y, c.w, c.h);
+}
+
+void drop_screen()
+{
+    if (!screen) return;
+    SDL_Surface* old = screen;
+    screen = nullptr; // SDL_FreeSurface leaves the display surface alone
+    SDL_FreeSurface(old);
+    rgba = std::vector<Uint8>();
+}
+
+} // namespace
+
+extern "C" {
+
+int SDL_Init(Uint32 flags) { return SDL_InitSubSystem(flags); }
+
+int SDL_InitSubSystem(Uint32 flags)
+{
+    if ((flags & SDL_INIT_VIDEO) && !(started & SDL_INIT_VIDEO)) {
+        start_ms = emscripten_get_now();
+        pixo::web::start_input();
+    }
+    started |= flags;
+    return 0;
+}
+
+Uint32 SDL_WasInit(Uint32 flags) { return started & flags; }
+
+void SDL_Quit()
+{
+    if (started & SDL_INIT_VIDEO) pixo::web::stop_input();
+    drop_screen();
+    started = 0;
+}
+
+Uint32 SDL_GetTicks() { return static_cast<Uint32>(emscripten_get_now() - start_ms); }
+
+int SDL_EnableUNICODE(int) { return 1; }
+
+// Fullscreen is not offered: a page may enter it only from a user's gesture.
+SDL_Surface* SDL_SetVideoMode(int w, int h, int, Uint32)
+{
+    drop_screen();
+    if (w <= 0 || h <= 0) return nullptr;
+    SDL_Surface* s = pixo::web::new_surface(w, h);
+    if (!s) return nullptr;
+    rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    screen = s;
+    size_canvas(w, h);
+    return screen;
+}
+
+SDL_Surface* SDL_GetVideoSurface() { return screen; }
+
+void SDL_UpdateRects(SDL_Surface* s, int n, SDL_Rect* rects)
+{
+    if (s != screen || !screen) return;
+    for (int i = 0; i < n; ++i)
+        present(rects[i]);
+}
+
+void SDL_UpdateRect(SDL_Surface* s, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
+{
+    SDL_Rect r{x, y, static_cast<int>(w), static_cast<int>(h)};
+    SDL_UpdateRects(s, 1, &r);
+}
+
+int SDL_Flip(SDL_Surface* s)
+{
+    SDL_UpdateRect(s, 0, 0, 0, 0);
+    return 0;
+}
+
+void SDL_WM_SetCaption(const char* title, const char*)
+{
+    if (title) set_page_title(title);
+}
+
+int SDL_ShowCursor(int toggle)
+{
+    if (toggle == SDL_ENABLE || toggle == SDL_DISABLE) {
+        cursor_shown = toggle;
+        set_cursor(toggle == SDL_ENABLE);
+    }
+    return cursor_shown;
+}
+
+// A page cannot move the pointer.
+void SDL_WarpMouse(Uint16, Uint16) {}
+
+} // extern "C"

@@ -1,0 +1,93 @@
+// Runs one pixo program at a time in the page: the program draws into
+// <canvas id="canvas">, its standard output and error go to <pre id="output">
+// and its exit status to <p id="status">. Starting another run first ends the
+// running one (its input stream ends, as when a desktop window is closed).
+//
+// For tests and tools the page keeps its state on document.body.dataset:
+// state ("running", "exited", "failed"), status (the exit status) and
+// frames (presentations so far).
+'use strict';
+
+var pixoPage = (function () {
+    var canvas = document.getElementById('canvas');
+    var output = document.getElementById('output');
+    var statusLine = document.getElementById('status');
+    var running = null; // {module, ended: Promise}
+
+    var echo = false; // also to the console (test runs)
+
+    function say(text) {
+        output.textContent += text + '\n';
+        if (echo) console.log(text);
+    }
+
+    function setState(state) {
+        document.body.dataset.state = state;
+    }
+
+    function stop() {
+        if (!running) return Promise.resolve();
+        var r = running;
+        running = null;
+        if (r.module && document.body.dataset.state === 'running') r.module._pixo_web_quit();
+        return r.ended;
+    }
+
+    // factory: the program's module factory; options.files: {path: bytes}
+    // written before it starts; options.args: its arguments;
+    // options.onModule(module, FS) before it starts; options.echo: output
+    // to the console as well.
+    function run(factory, options) {
+        return stop().then(function () {
+            echo = !!options.echo;
+            output.textContent = '';
+            statusLine.textContent = '';
+            document.body.dataset.frames = '0';
+            delete document.body.dataset.status;
+            setState('running');
+            var finish;
+            var ended = new Promise(function (resolve) { finish = resolve; });
+            var r = {module: null, ended: ended};
+            running = r;
+            var settings = {
+                canvas: canvas,
+                arguments: options.args || [],
+                print: say,
+                printErr: say,
+                onPresent: function () {
+                    document.body.dataset.frames = String(Number(document.body.dataset.frames) + 1);
+                },
+                preRun: [function (m) {
+                    var files = options.files || {};
+                    for (var path in files) m.FS.writeFile(path, files[path]);
+                    if (options.onModule) options.onModule(m, m.FS);
+                }],
+                onExit: function (code) {
+                    statusLine.textContent = 'The program ended with status ' + code + '.';
+                    document.body.dataset.status = String(code);
+                    setState('exited');
+                    finish();
+                },
+                onAbort: function (what) {
+                    statusLine.textContent = 'The program stopped: ' + what;
+                    setState('failed');
+                    finish();
+                },
+            };
+            return factory(settings).then(function (m) { r.module = m; });
+        });
+    }
+
+    function fetchBytes(url) {
+        return fetch(url).then(function (response) {
+            if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+            return response.arrayBuffer();
+        }).then(function (buffer) { return new Uint8Array(buffer); });
+    }
+
+    function readFile(file) {
+        return file.arrayBuffer().then(function (buffer) { return new Uint8Array(buffer); });
+    }
+
+    return {run: run, stop: stop, say: say, fetchBytes: fetchBytes, readFile: readFile};
+})();
