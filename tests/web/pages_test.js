@@ -1,0 +1,295 @@
+// End-to-end tests of the pages in headless Chromium: the pictures are read
+// back from screenshots and compared with what the rules give for each map,
+// computed here from the map file alone.
+// Usage: node pages_test.js SITE-DIR SOURCE-DIR
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {PNG} = require('pngjs');
+const {serve, launch, open, state, ended, framesAtLeast} = require('./harness');
+
+const [site, source] = process.argv.slice(2);
+let server, browser, base;
+
+test.before(async () => {
+    server = await serve(site);
+    browser = await launch();
+    base = `http://127.0.0.1:${server.address().port}`;
+});
+test.after(async () => {
+    await browser.close();
+    server.close();
+});
+
+// A map as the program reads it: width, height, then the depths column by
+// column; d(x, y).
+function parseMap(text) {
+    const n = text.trim().split(/\s+/).map(Number);
+    const w = n[0], h = n[1];
+    return {w, h, d: (x, y) => n[2 + x * h + y] || 0};
+}
+
+// 0xRRGGBB per pixel, row by row.
+function render(m) {
+    const px = new Uint32Array(m.w * m.h);
+    for (let x = 0; x < m.w; ++x)
+        for (let y = 0; y < m.h; ++y) {
+            const d = m.d(x, y);
+            px[y * m.w + x] = (((d + 125) & 0xff) << 8) | (d < 0 ? 0xff : 0);
+        }
+    return px;
+}
+
+// The cells a launch at (x0, y0) paints black: breadth first over cells of
+// depth 20 or less inside the disc of squared radius below 2500; those of
+// depth 1 to 20 are painted.
+function reach(m, x0, y0) {
+    const inside = (x, y) => x >= 0 && y >= 0 && x < m.w && y < m.h && (x - x0) ** 2 + (y - y0) ** 2 < 2500;
+    const seen = new Uint8Array(m.w * m.h);
+    const painted = [];
+    const queue = [];
+    if (inside(x0, y0) && m.d(x0, y0) <= 20) {
+        seen[y0 * m.w + x0] = 1;
+        queue.push([x0, y0]);
+    }
+    for (let i = 0; i < queue.length; ++i) {
+        const [x, y] = queue[i];
+        if (m.d(x, y) >= 1) painted.push([x, y]);
+        for (const [nx, ny] of [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]])
+            if (inside(nx, ny) && !seen[ny * m.w + nx] && m.d(nx, ny) <= 20) {
+                seen[ny * m.w + nx] = 1;
+                queue.push([nx, ny]);
+            }
+    }
+    return painted;
+}
+
+function afterLaunch(m, x, y) {
+    const px = render(m);
+    for (let i = 0; i < 2; ++i)
+        for (let j = 0; j < 2; ++j)
+            if (x + i < m.w && y + j < m.h) px[(y + j) * m.w + x + i] = 0xff0000;
+    for (const [rx, ry] of reach(m, x, y)) px[ry * m.w + rx] = 0;
+    return px;
+}
+
+function decode(png) {
+    const img = PNG.sync.read(png);
+    const px = new Uint32Array(img.width * img.height);
+    for (let i = 0; i < px.length; ++i)
+        px[i] = (img.data[4 * i] << 16) | (img.data[4 * i + 1] << 8) | img.data[4 * i + 2];
+    return {w: img.width, h: img.height, px};
+}
+
+// What the screen shows of the canvas.
+async function shown(page) {
+    const box = await (await page.$('#canvas')).boundingBox();
+    return decode(await page.screenshot({clip: box, type: 'png'}));
+}
+
+function differing(actual, expected) {
+    let n = 0;
+    for (let i = 0; i < expected.length; ++i) if (actual.px[i] !== expected[i]) ++n;
+    return n;
+}
+
+function assertPicture(actual, m, expected, what) {
+    assert.deepStrictEqual([actual.w, actual.h], [m.w, m.h], `${what}: canvas size`);
+    assert.strictEqual(differing(actual, expected), 0, `${what}: pixels differing`);
+}
+
+// Waits until a press has been answered: the frame count grew and then held
+// still for a while.
+async function settled(page, before) {
+    await framesAtLeast(page, before + 1);
+    let last = -1;
+    for (;;) {
+        const now = Number((await state(page)).frames);
+        if (now === last) return;
+        last = now;
+        await new Promise((r) => setTimeout(r, 150));
+    }
+}
+
+async function press(page, x, y) {
+    const before = Number((await state(page)).frames);
+    const box = await (await page.$('#canvas')).boundingBox();
+    await page.mouse.click(box.x + x + 0.5, box.y + y + 0.5);
+    await settled(page, before);
+    return shown(page);
+}
+
+async function started(url) {
+    const page = await open(browser, url);
+    await framesAtLeast(page, 1);
+    return page;
+}
+
+async function escapeEnds(page) {
+    await page.keyboard.press('Escape');
+    const s = await ended(page);
+    assert.strictEqual(s.state, 'exited');
+    assert.strictEqual(s.status, '0');
+    assert.deepStrictEqual(page.problems, []);
+}
+
+const mapText = (name) => fs.readFileSync(path.join(source, 'maps', name, 'terkep.txt'), 'utf8');
+const docsPicture = (name) => decode(fs.readFileSync(path.join(source, 'docs', name))).px;
+
+// Launch spots: the deep cells nearest to a few fixed points of the map.
+function deepCells(m, count) {
+    const spots = [];
+    for (let k = 1; k <= count; ++k) {
+        const tx = Math.floor((m.w * k) / (count + 1)), ty = Math.floor((m.h * (count + 1 - k)) / (count + 1));
+        let best = null;
+        for (let x = 0; x < m.w; ++x)
+            for (let y = 0; y < m.h; ++y)
+                if (m.d(x, y) < -9) {
+                    const dist = (x - tx) ** 2 + (y - ty) ** 2;
+                    if (!best || dist < best[2]) best = [x, y, dist];
+                }
+        if (best) spots.push(best.slice(0, 2));
+    }
+    return spots;
+}
+
+function shallowCell(m) {
+    for (let x = 0; x < m.w; ++x)
+        for (let y = 0; y < m.h; ++y)
+            if (m.d(x, y) >= -9) return [x, y];
+    return null;
+}
+
+// The refusal leaves the map as it was except for white message pixels in
+// its box: glyphs from column 80, baseline on row h - 20.
+function assertRefusal(actual, m) {
+    const expected = render(m);
+    let white = 0;
+    for (let y = 0; y < m.h; ++y)
+        for (let x = 0; x < m.w; ++x) {
+            const i = y * m.w + x;
+            if (actual.px[i] === expected[i]) continue;
+            assert.strictEqual(actual.px[i], 0xffffff, `refusal: pixel (${x}, ${y})`);
+            assert.ok(x >= 80 && x < 80 + 31 * 8 && y >= m.h - 33 && y < m.h - 16, `refusal: (${x}, ${y}) outside the message`);
+            ++white;
+        }
+    assert.ok(white > 100, 'refusal: the message is drawn');
+}
+
+for (const name of ['lake', 'coast', 'worked-example']) {
+    test(`the ${name} map, its launches and a refusal`, async () => {
+        const m = parseMap(mapText(name));
+        const page = await started(`${base}/drone-reach.html?map=${name}`);
+        assert.strictEqual(await page.$eval('#map', (e) => e.value), name);
+        assertPicture(await shown(page), m, render(m), `${name} map`);
+        for (const [x, y] of deepCells(m, 3))
+            assertPicture(await press(page, x, y), m, afterLaunch(m, x, y), `${name} launch at (${x}, ${y})`);
+        const shallow = shallowCell(m);
+        if (shallow && m.w > 80 && m.h >= 33) assertRefusal(await press(page, ...shallow), m);
+        await escapeEnds(page);
+    });
+}
+
+test('the lake map, a launch at (345, 260) and a refusal show the desktop pictures', async () => {
+    const m = parseMap(mapText('lake'));
+    const page = await started(`${base}/drone-reach.html?map=lake`);
+    assertPicture(await shown(page), m, docsPicture('map.png'), 'map');
+    assertPicture(await press(page, 345, 260), m, docsPicture('launch.png'), 'launch');
+    assertPicture(await press(page, 10, 10), m, docsPicture('refused.png'), 'refusal');
+    await escapeEnds(page);
+});
+
+function tempMap(text) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-web-'));
+    const file = path.join(dir, 'terkep.txt');
+    fs.writeFileSync(file, text);
+    return file;
+}
+
+async function upload(page, text) {
+    const before = await state(page);
+    await (await page.$('#upload')).uploadFile(tempMap(text));
+    // The running program ends and the new one starts.
+    await page.waitForFunction((n) => document.body.dataset.frames === '0' || document.body.dataset.state !== 'running' ||
+        Number(document.body.dataset.frames) < n, {polling: 20}, Number(before.frames));
+}
+
+test('a map from the file input', async () => {
+    const w = 150, h = 90;
+    const cells = [];
+    for (let x = 0; x < w; ++x)
+        for (let y = 0; y < h; ++y) cells.push((x * 7 + y * 3) % 60 - 40);
+    const text = `${w} ${h}\n${cells.join(' ')}\n`;
+    const m = parseMap(text);
+    const page = await started(`${base}/drone-reach.html?map=worked-example`);
+    await upload(page, text);
+    await framesAtLeast(page, 1);
+    assertPicture(await shown(page), m, render(m), 'uploaded map');
+    const [x, y] = deepCells(m, 1)[0];
+    assertPicture(await press(page, x, y), m, afterLaunch(m, x, y), 'launch on the uploaded map');
+    await escapeEnds(page);
+});
+
+test('bad maps end with the program\'s message and status 1', async () => {
+    const size = (w, h) => `terkep.txt: unsupported map size ${w} x ${h} (width and height must be 1 to 16383)`;
+    const cases = [
+        ['0 5\n', size(0, 5)],
+        ['abc', size(0, 400)],
+        ['-400 -400', size(-400, -400)],
+        // More than wasm memory holds: the program's message, not a hung page.
+        ['12000 12000', 'drone-reach: not enough memory for the 12000 x 12000 map image'],
+    ];
+    const page = await started(`${base}/drone-reach.html`);
+    for (const [text, message] of cases) {
+        await upload(page, text);
+        const s = await ended(page);
+        assert.strictEqual(s.state, 'exited', JSON.stringify(text));
+        assert.strictEqual(s.status, '1', JSON.stringify(text));
+        assert.ok(s.output.includes(message), `${JSON.stringify(text)}: ${s.output}`);
+        assert.match(await page.$eval('#status', (e) => e.textContent), /status 1/);
+    }
+    assert.deepStrictEqual(page.problems, []);
+});
+
+test('an unknown map name is reported and the lake shown', async () => {
+    const page = await started(`${base}/drone-reach.html?map=nowhere`);
+    const m = parseMap(mapText('lake'));
+    assertPicture(await shown(page), m, render(m), 'lake');
+    await page.waitForFunction(() => document.getElementById('output').textContent.includes('nowhere'));
+    await escapeEnds(page);
+});
+
+test('pixo-demo: TrueType heading, timer ticks, typing, and S offers the picture as a BMP download', async () => {
+    const page = await started(`${base}/pixo-demo.html`);
+    const first = await shown(page);
+    assert.deepStrictEqual([first.w, first.h], [480, 320]);
+    let yellow = 0;
+    for (let y = 0; y < 40; ++y)
+        for (let x = 0; x < 480; ++x) if (first.px[y * 480 + x] === 0xffdc00) ++yellow;
+    assert.ok(yellow > 50, 'the heading is drawn in the TrueType font');
+    // The timer moves the square along the bottom strip.
+    const strip = (p) => Array.from(p.px.slice(290 * 480)).join();
+    await new Promise((r) => setTimeout(r, 500));
+    assert.notStrictEqual(strip(await shown(page)), strip(first), 'the square moves with the timer');
+
+    await page.keyboard.type('ab');
+    await page.keyboard.press('s');
+    await page.waitForSelector('#download:not([hidden])');
+    const bmp = Buffer.from(await page.$eval('#download', async (a) =>
+        Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()))));
+    assert.strictEqual(bmp.toString('latin1', 0, 2), 'BM');
+    assert.strictEqual(bmp.length, 54 + 480 * 3 * 320);
+    // The typed "a" (white, built-in font) is in the saved picture.
+    let white = 0;
+    for (let y = 70 - 13; y < 70 + 4; ++y)
+        for (let x = 10; x < 18; ++x) {
+            const o = 54 + (319 - y) * 480 * 3 + 3 * x;
+            if (bmp[o] === 255 && bmp[o + 1] === 255 && bmp[o + 2] === 255) ++white;
+        }
+    assert.ok(white > 5, 'the typed letter is in the BMP');
+    await escapeEnds(page);
+});
