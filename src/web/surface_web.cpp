@@ -21,7 +21,10 @@ struct web_surface {
 
 web_surface* of(SDL_Surface* s) { return reinterpret_cast<web_surface*>(s); }
 
-Uint32* row(SDL_Surface* s, int y) { return static_cast<Uint32*>(s->pixels) + static_cast<std::size_t>(y) * s->w; }
+Uint32* row(SDL_Surface* s, int y)
+{
+    return static_cast<Uint32*>(s->pixels) + static_cast<std::size_t>(y) * s->w;
+}
 
 // Cuts r to the surface; false when nothing is left.
 bool clip(SDL_Rect& r, const SDL_Surface* s)
@@ -77,9 +80,15 @@ int close_file(SDL_RWops* rw)
     return r == 0 ? 0 : -1;
 }
 
-size_t read_file(SDL_RWops* rw, void* p, size_t size, size_t n) { return std::fread(p, size, n, file_of(rw)); }
+size_t read_file(SDL_RWops* rw, void* p, size_t size, size_t n)
+{
+    return std::fread(p, size, n, file_of(rw));
+}
 
-size_t write_file(SDL_RWops* rw, const void* p, size_t size, size_t n) { return std::fwrite(p, size, n, file_of(rw)); }
+size_t write_file(SDL_RWops* rw, const void* p, size_t size, size_t n)
+{
+    return std::fwrite(p, size, n, file_of(rw));
+}
 
 } // namespace
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 struct _TTF_Font {
-    int face;  // the page's font family "pixo-font-<face>"
-    int size;  // in CSS pixels
+    int face; // the page's font family "pixo-font-<face>"
+    int size; // in CSS pixels
     int ascent;
     int descent; // positive
 };
@@ -83,7 +83,8 @@ SDL_Surface* render(TTF_Font* font, const char* text, SDL_Color c, bool solid)
     if (!s) return nullptr;
     s->flags |= SDL_SRCALPHA;
     const int rgb = (c.r << 16) | (c.g << 8) | c.b;
-    render_text(font->face, font->size, text, rgb, font->ascent, w, h, solid, static_cast<Uint32*>(s->pixels));
+    render_text(font->face, font->size, text, rgb, font->ascent, w, h, solid,
+                static_cast<Uint32*>(s->pixels));
     return s;
 }
 

@@ -12,9 +12,9 @@
 
 namespace {
 
-Uint32 started = 0;       // SDL_INIT_* subsystems running
+Uint32 started = 0; // SDL_INIT_* subsystems running
 SDL_Surface* screen = nullptr;
-std::vector<Uint8> rgba;  // the window in the canvas's byte order
+std::vector<Uint8> rgba; // the window in the canvas's byte order
 int cursor_shown = SDL_ENABLE;
 double start_ms = 0;
 

@@ -3,39 +3,9 @@
 // helpers that read the page's state.
 'use strict';
 
-const http = require('http');
-const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
-
-const types = {
-    '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-    '.css': 'text/css', '.txt': 'text/plain', '.ttf': 'font/ttf', '.png': 'image/png',
-};
-
-// Serves the files under root on 127.0.0.1 at a free port.
-function serve(dir) {
-    const root = path.resolve(dir);
-    const server = http.createServer((req, res) => {
-        const rel = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-        const file = path.join(root, path.normalize(rel));
-        if (!file.startsWith(root + path.sep)) {
-            res.writeHead(403);
-            res.end();
-            return;
-        }
-        fs.readFile(file, (err, data) => {
-            if (err) {
-                res.writeHead(404);
-                res.end();
-                return;
-            }
-            res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
-            res.end(data);
-        });
-    });
-    return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
+const {serve} = require(path.join(__dirname, '..', '..', 'tools', 'serve.js'));
 
 async function launch() {
     return puppeteer.launch({
