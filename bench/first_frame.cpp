@@ -1,6 +1,8 @@
 // Preloaded into a program under measurement: at its first presentation
 // (SDL_Flip, SDL_UpdateRect or SDL_UpdateRects returning) it writes the
-// CLOCK_MONOTONIC time in nanoseconds to the file PIXO_FIRST_FRAME_FILE names.
+// CLOCK_MONOTONIC time in nanoseconds to the file PIXO_FIRST_FRAME_FILE names;
+// when PIXO_FRAMES_FILE is set, every presentation's time is appended to that
+// file, one line each.
 #include <SDL.h>
 
 #include <dlfcn.h>
@@ -13,6 +15,14 @@ namespace {
 
 void first_frame()
 {
+    if (const char* all = std::getenv("PIXO_FRAMES_FILE")) {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        if (std::FILE* f = std::fopen(all, "a")) {
+            std::fprintf(f, "%lld\n", static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
+            std::fclose(f);
+        }
+    }
     static bool done = false;
     if (done) return;
     done = true;

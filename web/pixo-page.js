@@ -4,8 +4,9 @@
 // running one (its input stream ends, as when a desktop window is closed).
 //
 // For tests and tools the page keeps its state on document.body.dataset:
-// state ("running", "exited", "failed"), status (the exit status) and
-// frames (presentations so far).
+// state ("running", "exited", "failed"), status (the exit status), frames
+// (presentations so far), firstFrame and lastFrame (when the first and the
+// latest presentation ended, in milliseconds since the page's navigation).
 'use strict';
 
 var pixoPage = (function () {
@@ -55,7 +56,10 @@ var pixoPage = (function () {
                 print: say,
                 printErr: say,
                 onPresent: function () {
-                    document.body.dataset.frames = String(Number(document.body.dataset.frames) + 1);
+                    var data = document.body.dataset;
+                    data.frames = String(Number(data.frames) + 1);
+                    data.lastFrame = String(performance.now());
+                    if (data.frames === '1') data.firstFrame = data.lastFrame;
                 },
                 preRun: [function (m) {
                     var files = options.files || {};
