@@ -26,12 +26,17 @@ var pixoPage = (function () {
         document.body.dataset.state = state;
     }
 
+    // Ends the running program, once it has started, by ending its input.
     function stop() {
         if (!running) return Promise.resolve();
         var r = running;
         running = null;
-        if (r.module && document.body.dataset.state === 'running') r.module._pixo_web_quit();
-        return r.ended;
+        return r.ready.then(function (m) {
+            if (document.body.dataset.state === 'running') m._pixo_web_quit();
+            return r.ended;
+        }, function () {
+            return r.ended; // it failed to start, and onAbort said so
+        });
     }
 
     // factory: the program's module factory; options.files: {path: bytes}
@@ -48,7 +53,7 @@ var pixoPage = (function () {
             setState('running');
             var finish;
             var ended = new Promise(function (resolve) { finish = resolve; });
-            var r = {module: null, ended: ended};
+            var r = {ready: null, ended: ended};
             running = r;
             var settings = {
                 canvas: canvas,
@@ -78,7 +83,8 @@ var pixoPage = (function () {
                     finish();
                 },
             };
-            return factory(settings).then(function (m) { r.module = m; });
+            r.ready = factory(settings);
+            return r.ready;
         });
     }
 

@@ -109,6 +109,11 @@ EM_JS(void, attach_listeners, (char* name_buf), {
         return function(e) {
             var t = e.target;
             if (t && /^(INPUT|SELECT|TEXTAREA|BUTTON)$/.test(t.tagName)) return;
+            // A held key gives one press, as SDL 1.2 without key repeat.
+            if (e.repeat) {
+                e.preventDefault();
+                return;
+            }
             var k = e.key, cp = 0, sym = 0;
             if (k && k.length === String.fromCodePoint(k.codePointAt(0)).length) {
                 cp = k.codePointAt(0);
@@ -255,8 +260,10 @@ int SDL_PushEvent(SDL_Event* ev)
 int SDL_PollEvent(SDL_Event* ev)
 {
     if (queue.empty()) return 0;
-    if (ev) *ev = queue.front();
-    if (ev) queue.pop_front();
+    if (ev) { // without one, only whether an event is pending
+        *ev = queue.front();
+        queue.pop_front();
+    }
     return 1;
 }
 

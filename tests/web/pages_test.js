@@ -255,6 +255,17 @@ test('bad maps end with the program\'s message and status 1', async () => {
     assert.deepStrictEqual(page.problems, []);
 });
 
+test('choosing another map, even before the first has started, ends it and shows the new one', async () => {
+    const page = await open(browser, `${base}/drone-reach.html?map=lake`);
+    await page.select('#map', 'coast');
+    const m = parseMap(mapText('coast'));
+    await page.waitForFunction((w) => document.getElementById('canvas').width === w &&
+        Number(document.body.dataset.frames) >= 1, {polling: 20}, m.w);
+    assertPicture(await shown(page), m, render(m), 'coast');
+    assert.match(page.url(), /[?&]map=coast\b/);
+    await escapeEnds(page);
+});
+
 test('an unknown map name is reported and the lake shown', async () => {
     const page = await started(`${base}/drone-reach.html?map=nowhere`);
     const m = parseMap(mapText('lake'));
