@@ -32,10 +32,16 @@ EM_ASYNC_JS(int, add_face, (int face, const unsigned char* bytes, int n), {
         var f = new FontFace("pixo-font-" + face, HEAPU8.slice(bytes, bytes + n));
         await f.load();
         document.fonts.add(f);
+        (Module["pixoFaces"] = Module["pixoFaces"] || {})[face] = f;
         return 1;
     } catch (e) {
         return 0;
     }
+});
+
+EM_JS(void, remove_face, (int face), {
+    document.fonts.delete(Module["pixoFaces"][face]);
+    delete Module["pixoFaces"][face];
 });
 
 EM_JS(void, font_metrics, (int face, int size, int* ascent, int* descent), {
@@ -113,7 +119,13 @@ TTF_Font* TTF_OpenFont(const char* file, int size)
     return font;
 }
 
-void TTF_CloseFont(TTF_Font* font) { delete font; }
+// Each open font is a face of its own in the page; closing removes it.
+void TTF_CloseFont(TTF_Font* font)
+{
+    if (!font) return;
+    remove_face(font->face);
+    delete font;
+}
 
 int TTF_FontAscent(const TTF_Font* font) { return font->ascent; }
 
