@@ -189,7 +189,15 @@ for (const name of ['lake', 'coast', 'worked-example']) {
         for (const [x, y] of deepCells(m, 3))
             assertPicture(await press(page, x, y), m, afterLaunch(m, x, y), `${name} launch at (${x}, ${y})`);
         const shallow = shallowCell(m);
-        if (shallow && m.w > 80 && m.h >= 33) assertRefusal(await press(page, ...shallow), m);
+        if (shallow && m.w > 80 && m.h >= 33) {
+            assertRefusal(await press(page, ...shallow), m);
+        } else if (shallow) {
+            // Too small for the message: the press changes nothing.
+            const box = await (await page.$('#canvas')).boundingBox();
+            await page.mouse.click(box.x + shallow[0] + 0.5, box.y + shallow[1] + 0.5);
+            await new Promise((r) => setTimeout(r, 300));
+            assertPicture(await shown(page), m, render(m), `${name} refused press`);
+        }
         await escapeEnds(page);
     });
 }
