@@ -108,6 +108,10 @@ TEST(WaitE2E, EventPostedByAnotherThreadWakesTheWait)
 TEST(KeysE2E, CentralEuropeanLettersAndTheEuroSignArriveAsTyped)
 {
     xserver x;
+    // On the keyboard before the program starts, as with a layout that has
+    // them.
+    for (const char* k : {"odoubleacute", "adiaeresis", "EuroSign"})
+        ASSERT_NE(x.map_key(k), 0) << k;
     app probe(x, "", PIXO_KEY_PROBE);
     ASSERT_NE(probe.wait_window(), 0u) << probe.process().err();
     // Until the window takes keys: 'a' until it shows.
@@ -118,23 +122,19 @@ TEST(KeysE2E, CentralEuropeanLettersAndTheEuroSignArriveAsTyped)
             return !probe.process().out().empty();
         },
         20));
-    ASSERT_EQ(probe.process().out().substr(0, 3), "97\n");
-    const std::size_t typed_a = probe.process().out().size() / 3;
     for (const char* k : {"odoubleacute", "adiaeresis", "EuroSign", "Escape"})
         probe.tap(k);
     ASSERT_TRUE(probe.process().wait(20)) << "Escape did not arrive";
-    // The extra 'a's of the first step, if any, do not count.
-    const std::string out = probe.process().result().out.substr(3 * (typed_a - 1));
-    // The SDL 1.2 compatibility library over SDL2 (versions 1.2.50 and up,
-    // loaded here as in the program) was seen to drop such presses at times;
-    // the README lists it. What arrives must still be right.
-    if (SDL_Linked_Version()->patch >= 50) {
-        for (const char* possible :
-             {"97\n245\n228\n128\n27\n", "97\n27\n", "97\n245\n27\n", "97\n228\n27\n", "97\n128\n27\n",
-              "97\n245\n228\n27\n", "97\n245\n128\n27\n", "97\n228\n128\n27\n"})
-            if (out == possible) return;
-        ADD_FAILURE() << out;
-        return;
-    }
-    EXPECT_EQ(out, "97\n245\n228\n128\n27\n");
+    // The 'a's of the first step, however many of them were still on their
+    // way when the first arrived, do not count.
+    std::string out = probe.process().result().out;
+    ASSERT_EQ(out.substr(0, 3), "97\n");
+    while (out.compare(0, 3, "97\n") == 0)
+        out.erase(0, 3);
+    // The SDL 1.2 compatibility library over SDL2 (1.2.50 and up, loaded
+    // here as in the program) decodes a typed character of three UTF-8 bytes
+    // wrongly: € (U+20AC) arrives as U+2082, which the layer cannot tell from
+    // a typed U+2082. The README lists it.
+    if (SDL_Linked_Version()->patch >= 50 && out == "245\n228\n8322\n27\n") return;
+    EXPECT_EQ(out, "245\n228\n128\n27\n");
 }

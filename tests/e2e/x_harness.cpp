@@ -275,35 +275,38 @@ void app::click(int x, int y, int number)
     button(number, false);
 }
 
+unsigned char xserver::map_key(const char* keysym_name)
+{
+    const KeySym sym = XStringToKeysym(keysym_name);
+    KeyCode code = XKeysymToKeycode(dpy_, sym);
+    if (code != 0 || sym == NoSymbol) return code;
+    // Not on the server's keyboard (ő, €, ...): put it on a punctuation key,
+    // as a national layout does (a Hungarian one has ő where US has [). A key
+    // of a real keyboard matters: SDL2 knows no scancode for a spare key
+    // code, and the SDL 1.2 compatibility library drops presses of keys
+    // without one.
+    for (const char* spare :
+         {"bracketleft", "apostrophe", "grave", "bracketright", "semicolon", "backslash"}) {
+        code = XKeysymToKeycode(dpy_, XStringToKeysym(spare));
+        if (code != 0) break;
+    }
+    if (code == 0) return 0;
+    KeySym mapped = sym;
+    XChangeKeyboardMapping(dpy_, code, 1, &mapped, 1);
+    XSync(dpy_, False);
+    // Running clients learn the new mapping from a MappingNotify.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return code;
+}
+
 void app::key(const char* keysym_name, bool down)
 {
     Display* d = x_.dpy();
     // Keys go to the focus window; SDL may still be setting its window up
     // when the harness first gave it the focus.
     XSetInputFocus(d, win_, RevertToParent, CurrentTime);
-    const KeySym sym = XStringToKeysym(keysym_name);
-    KeyCode code = XKeysymToKeycode(d, sym);
-    if (code == 0) {
-        // Not on the server's keyboard (ő, €, ...): put it on a key that has
-        // no symbol, as a keyboard layout that has the character would.
-        int min_code = 0, max_code = 0, per_code = 0;
-        XDisplayKeycodes(d, &min_code, &max_code);
-        KeySym* map =
-            XGetKeyboardMapping(d, static_cast<KeyCode>(min_code), max_code - min_code + 1, &per_code);
-        for (int k = max_code; k >= min_code && code == 0; --k) {
-            bool empty = true;
-            for (int i = 0; i < per_code; ++i)
-                empty = empty && map[(k - min_code) * per_code + i] == NoSymbol;
-            if (empty) code = static_cast<KeyCode>(k);
-        }
-        XFree(map);
-        if (code == 0) return;
-        KeySym mapped = sym;
-        XChangeKeyboardMapping(d, code, 1, &mapped, 1);
-        sync();
-        // Clients learn the new mapping from a MappingNotify.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const KeyCode code = x_.map_key(keysym_name);
+    if (code == 0) return;
     XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
     sync();
 }

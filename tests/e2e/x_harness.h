@@ -30,6 +30,10 @@ public:
     Display* dpy() const { return dpy_; }
     // The server's process, for measuring what it does.
     int pid() const { return proc_->pid(); }
+    // The key code that types keysym_name (an X keysym name), putting the
+    // keysym on a free key when no key has it; 0 when that cannot be done.
+    // Programs started afterwards read it with the keyboard map.
+    unsigned char map_key(const char* keysym_name);
 
 private:
     std::unique_ptr<child> proc_;
