@@ -126,21 +126,9 @@ static_assert(std::size(keysym_tbl) == 37);
 static_assert(std::size(charcode_tbl) == 74 &&
               sorted_unique(std::begin(charcode_tbl), std::end(charcode_tbl)));
 
-constexpr std::int32_t extreme_from(const code_row* first, const code_row* last, bool largest)
-{
-    std::int32_t v = first->from;
-    for (const code_row* p = first; p < last; ++p)
-        if (largest ? p->from > v : p->from < v) v = p->from;
-    return v;
-}
-constexpr std::int32_t keysym_lo = extreme_from(std::begin(keysym_tbl), std::end(keysym_tbl), false);
-constexpr std::int32_t keysym_hi = extreme_from(std::begin(keysym_tbl), std::end(keysym_tbl), true);
-
-// The special key for an SDL key symbol, or 0: a scan, after turning away
-// symbols outside the table's span (every character key below Delete).
+// The special key for an SDL key symbol, or 0: a scan, one per key event.
 std::int32_t special_key(std::int32_t sym)
 {
-    if (sym < keysym_lo || sym > keysym_hi) return 0;
     for (const code_row& r : keysym_tbl)
         if (r.from == sym) return r.to;
     return 0;

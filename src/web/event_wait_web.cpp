@@ -146,7 +146,7 @@ EM_JS(void, attach_listeners, (char* name_buf), {
         }],
         wheel: [c, function(e) {
             if (!e.deltaY) return;
-            var p = pos(e); Module['_pixo_web_mouse'](3, e.deltaY < 0 ? 3 : 4, p[0], p[1]); e.preventDefault();
+            var p = pos(e); Module['_pixo_web_mouse'](3, e.deltaY < 0 ? 4 : 5, p[0], p[1]); e.preventDefault();
         }],
         contextmenu: [c, function(e) { e.preventDefault(); }],
     };
@@ -203,7 +203,10 @@ EMSCRIPTEN_KEEPALIVE void pixo_web_key(int down, int cp, int sym)
     } else {
         const named_key* k = nullptr;
         for (const named_key& n : named_keys)
-            if (std::strcmp(n.name, key_name) == 0) k = &n;
+            if (std::strcmp(n.name, key_name) == 0) {
+                k = &n;
+                break;
+            }
         if (!k) return; // dead keys, media keys, ...
         ev.key.keysym.sym = k->sym;
         ev.key.keysym.unicode = down ? k->unicode : 0;
@@ -211,8 +214,8 @@ EMSCRIPTEN_KEEPALIVE void pixo_web_key(int down, int cp, int sym)
     push(ev);
 }
 
-// kind: 0 motion, 1 press, 2 release, 3 wheel (button 3 up, 4 down); DOM
-// button numbers (0 left, 1 middle, 2 right).
+// kind: 0 motion, 1 press, 2 release (DOM button numbers: 0 left, 1 middle,
+// 2 right), 3 a wheel step (SDL's button: 4 up, 5 down).
 EMSCRIPTEN_KEEPALIVE void pixo_web_mouse(int kind, int button, int x, int y)
 {
     if (kind == 0) {
@@ -223,15 +226,14 @@ EMSCRIPTEN_KEEPALIVE void pixo_web_mouse(int kind, int button, int x, int y)
         push(ev);
         return;
     }
-    // SDL numbers left, middle, right as 1, 2, 3, the wheel as 4 and 5.
-    const int sdl_button = kind == 3 ? button + 1 : button == 0 ? 1 : button == 1 ? 2 : button == 2 ? 3 : 0;
-    if (sdl_button == 0) return;
     if (kind == 3) {
-        push_button(sdl_button, true, x, y);
-        push_button(sdl_button, false, x, y);
+        push_button(button, true, x, y);
+        push_button(button, false, x, y);
         return;
     }
-    push_button(sdl_button, kind == 1, x, y);
+    // SDL numbers left, middle, right as 1, 2, 3.
+    if (button < 0 || button > 2) return;
+    push_button(button + 1, kind == 1, x, y);
 }
 
 // Ends the input stream, as closing a desktop window does.

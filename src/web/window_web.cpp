@@ -1,12 +1,13 @@
 // Start-up and the window: the display surface is a software surface whose
 // pixels are shown in the page's canvas (Module.canvas), one canvas pixel per
-// surface pixel. Presenting converts the updated rectangles to RGBA in a
-// buffer the size of the window and hands them to the canvas with
-// putImageData.
+// surface pixel. Presenting converts an updated rectangle to RGBA a band of
+// rows at a time and hands each band to the canvas with putImageData; the
+// band buffer stays small, so the window's pixels are not held twice.
 #include "sdl_web.h"
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace {
 
 Uint32 started = 0; // SDL_INIT_* subsystems running
 SDL_Surface* screen = nullptr;
-std::vector<Uint8> rgba; // the window in the canvas's byte order
+constexpr int band_rows = 64;
+std::vector<Uint8> band; // rows of an updated rectangle in the canvas's byte order
 int cursor_shown = SDL_ENABLE;
 double start_ms = 0;
 
@@ -26,11 +28,15 @@ EM_JS(void, size_canvas, (int w, int h), {
     Module['pixoContext'] = c.getContext('2d');
 });
 
-// The whole buffer is wrapped (no copy); only the dirty rectangle is drawn.
-// The view is made per call, since wasm memory may have grown.
-EM_JS(void, put_rgba, (const Uint8* buf, int w, int h, int x, int y, int rw, int rh), {
+// A w by h block of RGBA bytes at (x, y). The view is made per call, since
+// wasm memory may have grown.
+EM_JS(void, put_rgba, (const Uint8* buf, int w, int h, int x, int y), {
     var img = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, buf, w * h * 4), w, h);
-    Module['pixoContext'].putImageData(img, 0, 0, x, y, rw, rh);
+    Module['pixoContext'].putImageData(img, x, y);
+});
+
+// After every presentation, for pages that follow the program's pictures.
+EM_JS(void, presented, (), {
     if (Module['onPresent']) Module['onPresent']();
 });
 
@@ -49,18 +55,22 @@ void present(const SDL_Rect& r)
     if (c.y + c.h > screen->h) c.h = screen->h - c.y;
     if (c.w <= 0 || c.h <= 0) return;
     const Uint32* px = static_cast<const Uint32*>(screen->pixels);
-    for (int y = c.y; y < c.y + c.h; ++y) {
-        const std::size_t start = static_cast<std::size_t>(y) * screen->w + c.x;
-        Uint8* out = rgba.data() + 4 * start;
-        for (int x = 0; x < c.w; ++x, out += 4) {
-            const Uint32 p = px[start + x];
-            out[0] = static_cast<Uint8>(p >> 16);
-            out[1] = static_cast<Uint8>(p >> 8);
-            out[2] = static_cast<Uint8>(p);
-            out[3] = 255;
+    for (int top = c.y; top < c.y + c.h; top += band_rows) {
+        const int rows = std::min(band_rows, c.y + c.h - top);
+        band.resize(static_cast<std::size_t>(c.w) * rows * 4);
+        Uint8* out = band.data();
+        for (int y = top; y < top + rows; ++y) {
+            const Uint32* in = px + static_cast<std::size_t>(y) * screen->w + c.x;
+            for (int x = 0; x < c.w; ++x, out += 4) {
+                out[0] = static_cast<Uint8>(in[x] >> 16);
+                out[1] = static_cast<Uint8>(in[x] >> 8);
+                out[2] = static_cast<Uint8>(in[x]);
+                out[3] = 255;
+            }
         }
+        put_rgba(band.data(), c.w, rows, c.x, top);
     }
-    put_rgba(rgba.data(), screen->w, screen->h, c.x, c.y, c.w, c.h);
+    presented();
 }
 
 void drop_screen()
@@ -69,7 +79,6 @@ void drop_screen()
     SDL_Surface* old = screen;
     screen = nullptr; // SDL_FreeSurface leaves the display surface alone
     SDL_FreeSurface(old);
-    rgba = std::vector<Uint8>();
 }
 
 } // namespace
@@ -108,7 +117,6 @@ SDL_Surface* SDL_SetVideoMode(int w, int h, int, Uint32)
     if (w <= 0 || h <= 0) return nullptr;
     SDL_Surface* s = pixo::web::new_surface(w, h);
     if (!s) return nullptr;
-    rgba.resize(static_cast<std::size_t>(w) * h * 4);
     screen = s;
     size_canvas(w, h);
     return screen;

@@ -249,7 +249,7 @@ test('bad maps end with the program\'s message and status 1', async () => {
         ['abc', size(0, 400)],
         ['-400 -400', size(-400, -400)],
         // More than wasm memory holds: the program's message, not a hung page.
-        ['12000 12000', 'drone-reach: not enough memory for the 12000 x 12000 map image'],
+        ['14000 14000', 'drone-reach: not enough memory for the 14000 x 14000 map image'],
     ];
     const page = await started(`${base}/drone-reach.html`);
     for (const [text, message] of cases) {
