@@ -1,7 +1,7 @@
 // The input source: SDL events turned into the layer's event records, the
 // key tables, and the timer that posts ticks into SDL's queue.
-#include "event_wait.h"
 #include "graphics"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <climits>
@@ -173,16 +173,14 @@ std::int32_t key_code(const SDL_KeyboardEvent& key)
 
 SDL_TimerID timer_id{}; // none while zero (a pointer or an int, by platform)
 
-// Runs on SDL's timer thread: posts an event, which SDL allows from any
-// thread (and which wakes a waiting main thread).
+// Runs on SDL's timer thread: posts a tick through the platform, which wakes
+// a waiting main thread. A tick that cannot be queued is lost.
 Uint32 timer_event(Uint32 interval, void*)
 {
-    SDL_Event ev;
+    SDL_Event ev{};
     ev.type = SDL_USEREVENT;
     ev.user.code = static_cast<int>(SDL_GetTicks());
-    ev.user.data1 = nullptr;
-    ev.user.data2 = nullptr;
-    SDL_PushEvent(&ev);
+    platform::post_event(ev);
     return interval;
 }
 
@@ -201,7 +199,7 @@ grinput& grinput::wait_event(event& ev)
     if (quit) return *this;
     for (;;) {
         SDL_Event sev;
-        if (detail::wait_sdl_event(&sev) == 0) {
+        if (platform::wait_event(&sev) == 0) {
             quit = true;
             return *this;
         }
@@ -230,8 +228,10 @@ grinput& grinput::wait_event(event& ev)
         case SDL_VIDEOEXPOSE:
             // Classic SDL repaints an exposed window from its copy of the
             // picture by itself; others (the compatibility library over
-            // SDL2) leave it to the program, so the layer presents it whole.
-            if (SDL_Surface* screen = SDL_GetVideoSurface()) SDL_UpdateRect(screen, 0, 0, 0, 0);
+            // SDL2) leave it to the program, so the window presents itself
+            // whole.
+            detail::window_drawn(0, 0, gout.width(), gout.height());
+            gout.refresh();
             continue;
         case SDL_USEREVENT:
             ev.type = evt_timer;

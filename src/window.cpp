@@ -1,8 +1,7 @@
 // The output window singleton, which also owns the process-wide start and
 // shutdown of SDL and SDL_ttf.
-#include "event_wait.h"
 #include "graphics"
-#include "video_start.h"
+#include "platform/platform.h"
 
 #include <SDL_ttf.h>
 
@@ -54,7 +53,7 @@ groutput::groutput()
     // The timer subsystem starts with the first timer (grinput::timer): SDL
     // 1.2 runs it on a thread that wakes every millisecond for as long as it
     // is initialised, which would keep an idle program busy.
-    if (!detail::start_video()) std::exit(1);
+    if (!platform::start_video()) std::exit(1);
     SDL_EnableUNICODE(1);
     surface = nullptr;
     is_window = true;
@@ -70,7 +69,7 @@ groutput::~groutput()
     surface = nullptr;
     font = nullptr;
     font_smooth = false;
-    if (!detail::window_lost()) SDL_Quit();
+    if (!platform::window_lost()) SDL_Quit();
     TTF_Quit();
 }
 
@@ -86,7 +85,10 @@ bool groutput::open(unsigned width, unsigned height, bool fullscreen)
     // addressed by the canvas operations. Both are refused here.
     surface = nullptr;
     if (width != 0 && height != 0 && width <= max_side && height <= max_side) {
-        const Uint32 flags = (fullscreen ? SDL_FULLSCREEN : 0) | SDL_HWSURFACE | SDL_DOUBLEBUF;
+        // A software surface: the layer writes pixels with the processor and
+        // sends the screen only what changed (refresh), which a page-flipped
+        // video memory surface could not take.
+        const Uint32 flags = (fullscreen ? SDL_FULLSCREEN : 0) | SDL_SWSURFACE;
         surface = SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags);
         // Pixels are written as 32-bit words; SDL emulates the requested
         // depth, so anything else would be a broken driver.
@@ -95,30 +97,29 @@ bool groutput::open(unsigned width, unsigned height, bool fullscreen)
     pen_x = static_cast<int>(width / 2);
     pen_y = static_cast<int>(height / 2);
     forget_drawn();
-    if (surface) detail::window_drawn(0, 0, surface->w, surface->h);
+    if (surface) {
+        platform::video_mode_set();
+        detail::window_drawn(0, 0, surface->w, surface->h);
+    }
     return surface != nullptr;
 }
 
 void groutput::refresh()
 {
     if (!surface || drawn_count == 0) return;
-    if ((surface->flags & SDL_DOUBLEBUF) && (surface->flags & SDL_HWSURFACE)) {
-        // Page flipping shows a whole other buffer.
-        SDL_Flip(surface);
-    } else {
-        SDL_Rect rects[max_drawn];
-        for (int i = 0; i < drawn_count; ++i) {
-            // Every drawing operation records only what it wrote, so the
-            // areas lie on the surface.
-            const area& a = drawn[i];
-            rects[i].x = static_cast<Sint16>(a.x0);
-            rects[i].y = static_cast<Sint16>(a.y0);
-            rects[i].w = static_cast<Uint16>(a.x1 - a.x0);
-            rects[i].h = static_cast<Uint16>(a.y1 - a.y0);
-        }
-        SDL_UpdateRects(surface, drawn_count, rects);
+    SDL_Rect rects[max_drawn];
+    for (int i = 0; i < drawn_count; ++i) {
+        // Every drawing operation records only what it wrote, so the areas
+        // lie on the surface.
+        const area& a = drawn[i];
+        rects[i].x = static_cast<Sint16>(a.x0);
+        rects[i].y = static_cast<Sint16>(a.y0);
+        rects[i].w = static_cast<Uint16>(a.x1 - a.x0);
+        rects[i].h = static_cast<Uint16>(a.y1 - a.y0);
     }
+    SDL_UpdateRects(surface, drawn_count, rects);
     forget_drawn();
+    platform::presented();
 }
 
 void groutput::showmouse(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

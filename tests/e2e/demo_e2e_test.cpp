@@ -92,13 +92,14 @@ TEST(DemoE2E, KeysDragTimerSaveAndCaption)
 }
 
 // Under X the wait sleeps until the display or another thread has something:
-// an event another thread posts arrives although no input follows it.
-TEST(WaitE2E, EventPostedByAnotherThreadWakesTheWait)
+// a timer tick, posted on SDL's timer thread, arrives at once although no
+// input follows it.
+TEST(WaitE2E, TimerTickWakesTheSleepingWait)
 {
     xserver x;
-    app probe(x, "", PIXO_PUSH_PROBE);
+    app probe(x, "", PIXO_TICK_PROBE);
     ASSERT_NE(probe.wait_window(), 0u) << probe.process().err();
-    ASSERT_TRUE(probe.process().wait(20)) << "the posted event never arrived";
+    ASSERT_TRUE(probe.process().wait(20)) << "the tick never arrived";
     EXPECT_TRUE(probe.process().result().exited);
     EXPECT_EQ(probe.process().result().status, 0);
 }

@@ -262,6 +262,25 @@ void app::move(int x, int y)
     sync();
 }
 
+long flood_motion(const std::string& display, unsigned long window, int w, int h, long count,
+                  const std::atomic<bool>* stop)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return 0;
+    int rx = 0, ry = 0;
+    Window child_win;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child_win);
+    long sent = 0;
+    for (; sent < count && !(stop && *stop); ++sent) {
+        XTestFakeMotionEvent(d, DefaultScreen(d), rx + static_cast<int>(sent % w),
+                             ry + static_cast<int>((sent / w) % h), CurrentTime);
+        if (sent % 1000 == 999) XFlush(d);
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
+    return sent;
+}
+
 void app::button(int number, bool down)
 {
     XTestFakeButtonEvent(x_.dpy(), static_cast<unsigned>(number), down ? True : False, CurrentTime);

@@ -8,6 +8,7 @@
 #include "image.h"
 #include "process.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,13 @@ private:
     std::string name_;
     Display* dpy_ = nullptr;
 };
+
+// Sends count pointer motions through XTest on its own connection to the
+// display, back and forth over the w by h area whose top-left corner is
+// window's (0, 0), as fast as the server takes them; stops early once stop
+// is set. Returns the number sent. Safe to run on a thread of its own.
+long flood_motion(const std::string& display, unsigned long window, int w, int h, long count,
+                  const std::atomic<bool>* stop = nullptr);
 
 // The program started in a fresh directory that holds the given terkep.txt.
 class app {

@@ -1,6 +1,7 @@
-// Test entry for the in-process tests: every test starts with SDL's event
-// queue empty, so that it reads only the events it pushed itself, not what
-// an earlier test left (events after an early stop, window changes).
+// Test entry for the in-process tests, on the desktop and in the browser:
+// every test starts with SDL's event queue empty, so that it reads only the
+// events it pushed itself, not what an earlier test left (events after an
+// early stop, window changes).
 #include "graphics"
 
 #include <gtest/gtest.h>

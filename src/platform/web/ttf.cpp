@@ -5,7 +5,7 @@
 // SDL_ttf's blended text. Solid text is the same with alpha cut to 0 or 255.
 // Glyph shapes, widths and metrics are the browser's, so pixels differ from
 // SDL_ttf's.
-#include "sdl_web.h"
+#include "web.h"
 
 #include <SDL_ttf.h>
 #include <emscripten.h>

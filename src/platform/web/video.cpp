@@ -3,7 +3,8 @@
 // surface pixel. Presenting converts an updated rectangle to RGBA a band of
 // rows at a time and hands each band to the canvas with putImageData; the
 // band buffer stays small, so the window's pixels are not held twice.
-#include "sdl_web.h"
+#include "platform/platform.h"
+#include "web.h"
 
 #include <emscripten.h>
 
@@ -47,7 +48,9 @@ EM_JS(void, set_cursor, (int shown), { Module['canvas'].style.cursor = shown ? "
 
 void present(const SDL_Rect& r)
 {
-    SDL_Rect c = r;
+    struct {
+        int x, y, w, h;
+    } c{r.x, r.y, r.w, r.h};
     if (c.w == 0 && c.h == 0 && c.x == 0 && c.y == 0) c = {0, 0, screen->w, screen->h};
     if (c.x < 0) c.w += c.x, c.x = 0;
     if (c.y < 0) c.h += c.y, c.y = 0;
@@ -83,9 +86,13 @@ void drop_screen()
 
 } // namespace
 
-extern "C" {
+namespace pixo::platform {
 
-int SDL_Init(Uint32 flags) { return SDL_InitSubSystem(flags); }
+bool start_video() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+
+} // namespace pixo::platform
+
+extern "C" {
 
 int SDL_InitSubSystem(Uint32 flags)
 {
@@ -129,18 +136,6 @@ void SDL_UpdateRects(SDL_Surface* s, int n, SDL_Rect* rects)
     if (s != screen || !screen) return;
     for (int i = 0; i < n; ++i)
         present(rects[i]);
-}
-
-void SDL_UpdateRect(SDL_Surface* s, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
-{
-    SDL_Rect r{x, y, static_cast<int>(w), static_cast<int>(h)};
-    SDL_UpdateRects(s, 1, &r);
-}
-
-int SDL_Flip(SDL_Surface* s)
-{
-    SDL_UpdateRect(s, 0, 0, 0, 0);
-    return 0;
 }
 
 void SDL_WM_SetCaption(const char* title, const char*)

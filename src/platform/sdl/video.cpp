@@ -1,10 +1,8 @@
 // Starting video where nothing needs guarding.
-#include "video_start.h"
+#include "platform/platform.h"
 
-#include <SDL.h>
-
-namespace pixo::detail {
+namespace pixo::platform {
 
 bool start_video() { return SDL_Init(SDL_INIT_VIDEO) == 0; }
 
-} // namespace pixo::detail
+} // namespace pixo::platform

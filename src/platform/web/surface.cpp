@@ -1,7 +1,7 @@
 // Software surfaces in wasm memory: 32-bit 0x00RRGGBB pixels, rows packed
 // (pitch 4 * w), with the fill, colour-keyed blit and BMP output the layer
 // uses, following SDL 1.2's clipping rules.
-#include "sdl_web.h"
+#include "web.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +11,10 @@
 
 namespace {
 
-// What SDL_Surface has no field for: the format each surface points to and
-// its colour key.
+// A surface with the format it points to.
 struct web_surface {
     SDL_Surface s;
     SDL_PixelFormat format;
-    Uint32 key;
 };
 
 web_surface* of(SDL_Surface* s) { return reinterpret_cast<web_surface*>(s); }
@@ -26,8 +24,23 @@ Uint32* row(SDL_Surface* s, int y)
     return static_cast<Uint32*>(s->pixels) + static_cast<std::size_t>(y) * s->w;
 }
 
+// A rectangle in ints, free of SDL_Rect's 16-bit fields while it is cut.
+struct area {
+    int x, y, w, h;
+};
+
+SDL_Rect to_rect(const area& a)
+{
+    SDL_Rect r;
+    r.x = static_cast<Sint16>(a.x);
+    r.y = static_cast<Sint16>(a.y);
+    r.w = static_cast<Uint16>(a.w);
+    r.h = static_cast<Uint16>(a.h);
+    return r;
+}
+
 // Cuts r to the surface; false when nothing is left.
-bool clip(SDL_Rect& r, const SDL_Surface* s)
+bool clip(area& r, const SDL_Surface* s)
 {
     const int x0 = r.x < 0 ? 0 : r.x, y0 = r.y < 0 ? 0 : r.y;
     const int x1 = r.x + r.w > s->w ? s->w : r.x + r.w;
@@ -40,7 +53,7 @@ bool clip(SDL_Rect& r, const SDL_Surface* s)
 // A source of 0xAARRGGBB words over the destination, per channel
 // dst + (src - dst) * alpha / 255, as SDL 1.2 blends a per-pixel alpha
 // surface; the destination keeps alpha 0.
-void blend(SDL_Surface* src, const SDL_Rect& s, SDL_Surface* dst, const SDL_Rect& d)
+void blend(SDL_Surface* src, const area& s, SDL_Surface* dst, const area& d)
 {
     for (int y = 0; y < d.h; ++y) {
         const Uint32* from = row(src, s.y + y) + s.x;
@@ -80,14 +93,25 @@ int close_file(SDL_RWops* rw)
     return r == 0 ? 0 : -1;
 }
 
-size_t read_file(SDL_RWops* rw, void* p, size_t size, size_t n)
+int read_file(SDL_RWops* rw, void* p, int size, int n)
 {
-    return std::fread(p, size, n, file_of(rw));
+    if (size <= 0 || n <= 0) return 0;
+    return static_cast<int>(
+        std::fread(p, static_cast<std::size_t>(size), static_cast<std::size_t>(n), file_of(rw)));
 }
 
-size_t write_file(SDL_RWops* rw, const void* p, size_t size, size_t n)
+int write_file(SDL_RWops* rw, const void* p, int size, int n)
 {
-    return std::fwrite(p, size, n, file_of(rw));
+    if (size <= 0 || n <= 0) return 0;
+    return static_cast<int>(
+        std::fwrite(p, static_cast<std::size_t>(size), static_cast<std::size_t>(n), file_of(rw)));
+}
+
+int seek_file(SDL_RWops* rw, int offset, int whence)
+{
+    std::FILE* f = file_of(rw);
+    if (std::fseek(f, offset, whence) != 0) return -1;
+    return static_cast<int>(std::ftell(f));
 }
 
 } // namespace
@@ -112,12 +136,12 @@ SDL_Surface* new_surface(int w, int h)
     f.Bmask = 0xff;
     f.Rshift = 16;
     f.Gshift = 8;
-    f.refcount = 1;
+    f.alpha = SDL_ALPHA_OPAQUE;
     ws->s.format = &f;
     ws->s.w = w;
     ws->s.h = h;
-    ws->s.pitch = 4 * w;
-    ws->s.clip_rect = {0, 0, w, h};
+    ws->s.pitch = static_cast<Uint16>(4 * w);
+    ws->s.clip_rect = to_rect({0, 0, w, h});
     ws->s.refcount = 1;
     return &ws->s;
 }
@@ -148,20 +172,20 @@ Uint32 SDL_MapRGB(const SDL_PixelFormat*, Uint8 r, Uint8 g, Uint8 b)
     return (Uint32{r} << 16) | (Uint32{g} << 8) | b;
 }
 
-int SDL_SetColorKey(SDL_Surface* s, int flag, Uint32 key)
+int SDL_SetColorKey(SDL_Surface* s, Uint32 flag, Uint32 key)
 {
     if (flag & SDL_SRCCOLORKEY) {
         s->flags |= SDL_SRCCOLORKEY;
-        of(s)->key = key;
+        s->format->colorkey = key;
     } else {
         s->flags &= ~Uint32{SDL_SRCCOLORKEY};
     }
     return 0;
 }
 
-int SDL_FillRect(SDL_Surface* dst, const SDL_Rect* rect, Uint32 color)
+int SDL_FillRect(SDL_Surface* dst, SDL_Rect* rect, Uint32 color)
 {
-    SDL_Rect r = rect ? *rect : SDL_Rect{0, 0, dst->w, dst->h};
+    area r = rect ? area{rect->x, rect->y, rect->w, rect->h} : area{0, 0, dst->w, dst->h};
     if (!clip(r, dst)) return 0;
     for (int y = r.y; y < r.y + r.h; ++y) {
         Uint32* p = row(dst, y) + r.x;
@@ -174,9 +198,9 @@ int SDL_FillRect(SDL_Surface* dst, const SDL_Rect* rect, Uint32 color)
 // SDL's rules: the source rectangle is cut to the source, a corner left of
 // or above it shifting the destination as far; then the destination is cut
 // to the destination surface, and dstrect receives what was written.
-int SDL_UpperBlit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect)
+int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect)
 {
-    SDL_Rect s = srcrect ? *srcrect : SDL_Rect{0, 0, src->w, src->h};
+    area s = srcrect ? area{srcrect->x, srcrect->y, srcrect->w, srcrect->h} : area{0, 0, src->w, src->h};
     int dx = dstrect ? dstrect->x : 0, dy = dstrect ? dstrect->y : 0;
     if (s.x < 0) {
         dx -= s.x;
@@ -190,7 +214,7 @@ int SDL_UpperBlit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, S
     }
     if (s.x + s.w > src->w) s.w = src->w - s.x;
     if (s.y + s.h > src->h) s.h = src->h - s.y;
-    SDL_Rect d{dx, dy, s.w, s.h};
+    area d{dx, dy, s.w, s.h};
     if (s.w <= 0 || s.h <= 0 || !clip(d, dst)) {
         if (dstrect) dstrect->w = dstrect->h = 0;
         return 0;
@@ -199,11 +223,11 @@ int SDL_UpperBlit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, S
     s.y += d.y - dy;
     if (src->flags & SDL_SRCALPHA) {
         blend(src, s, dst, d);
-        if (dstrect) *dstrect = d;
+        if (dstrect) *dstrect = to_rect(d);
         return 0;
     }
     const bool keyed = (src->flags & SDL_SRCCOLORKEY) != 0;
-    const Uint32 key = of(src)->key;
+    const Uint32 key = src->format->colorkey;
     for (int y = 0; y < d.h; ++y) {
         const Uint32* from = row(src, s.y + y) + s.x;
         Uint32* to = row(dst, d.y + y) + d.x;
@@ -214,7 +238,7 @@ int SDL_UpperBlit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, S
         for (int x = 0; x < d.w; ++x)
             if (from[x] != key) to[x] = from[x];
     }
-    if (dstrect) *dstrect = d;
+    if (dstrect) *dstrect = to_rect(d);
     return 0;
 }
 
@@ -230,6 +254,7 @@ SDL_RWops* SDL_RWFromFile(const char* file, const char* mode)
     rw->hidden.unknown.data1 = f;
     rw->read = read_file;
     rw->write = write_file;
+    rw->seek = seek_file;
     rw->close = close_file;
     return rw;
 }

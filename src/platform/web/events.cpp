@@ -4,11 +4,12 @@
 // Waiting suspends the program through Asyncify and hands control back to
 // the page until an event or a timer tick is queued: no polling, so an idle
 // page costs nothing. Timers are the page's setInterval.
-#include "../event_wait.h"
-#include "sdl_web.h"
+#include "platform/platform.h"
+#include "web.h"
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -17,14 +18,18 @@ namespace {
 
 std::deque<SDL_Event> queue;
 
+// Timers by number; SDL_TimerID is an opaque pointer that carries the number.
 struct timer {
-    SDL_TimerCallback callback;
+    SDL_NewTimerCallback callback;
     void* param;
     Uint32 interval;
     int interval_handle;
 };
-std::map<SDL_TimerID, timer> timers;
-SDL_TimerID last_timer = 0;
+std::map<int, timer> timers;
+int last_timer = 0;
+
+SDL_TimerID id_of(int number) { return reinterpret_cast<SDL_TimerID>(static_cast<std::uintptr_t>(number)); }
+int number_of(SDL_TimerID id) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(id)); }
 
 // Keys that have no character, by their DOM name (KeyboardEvent.key; the
 // modifiers by KeyboardEvent.code, which tells left from right). The four
@@ -160,16 +165,21 @@ EM_JS(void, detach_listeners, (), {
     Module['pixoListeners'] = null;
 });
 
-EM_JS(int, start_interval, (SDL_TimerID id, Uint32 ms), {
+EM_JS(int, start_interval, (int id, Uint32 ms), {
     return setInterval(function() { Module['_pixo_web_timer'](id); }, ms);
 });
 
 EM_JS(void, stop_interval, (int handle), { clearInterval(handle); });
 // clang-format on
 
+// Pointer motions that follow each other merge into the latest, so that a
+// busy program's queue holds what it needs rather than every position.
 void push(const SDL_Event& ev)
 {
-    queue.push_back(ev);
+    if (ev.type == SDL_MOUSEMOTION && !queue.empty() && queue.back().type == SDL_MOUSEMOTION)
+        queue.back() = ev;
+    else
+        queue.push_back(ev);
     wake_waiter();
 }
 
@@ -199,7 +209,8 @@ EMSCRIPTEN_KEEPALIVE void pixo_web_key(int down, int cp, int sym)
     ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     if (cp != 0) {
         ev.key.keysym.sym = static_cast<SDLKey>(sym);
-        ev.key.keysym.unicode = down ? static_cast<Uint32>(cp) : 0;
+        // SDL 1.2 carries 16 bits of the character, as it does on X11.
+        ev.key.keysym.unicode = down ? static_cast<Uint16>(cp) : 0;
     } else {
         const named_key* k = nullptr;
         for (const named_key& n : named_keys)
@@ -209,7 +220,7 @@ EMSCRIPTEN_KEEPALIVE void pixo_web_key(int down, int cp, int sym)
             }
         if (!k) return; // dead keys, media keys, ...
         ev.key.keysym.sym = k->sym;
-        ev.key.keysym.unicode = down ? k->unicode : 0;
+        ev.key.keysym.unicode = down ? static_cast<Uint16>(k->unicode) : 0;
     }
     push(ev);
 }
@@ -244,13 +255,13 @@ EMSCRIPTEN_KEEPALIVE void pixo_web_quit()
     push(ev);
 }
 
-EMSCRIPTEN_KEEPALIVE void pixo_web_timer(SDL_TimerID id)
+EMSCRIPTEN_KEEPALIVE void pixo_web_timer(int number)
 {
-    auto it = timers.find(id);
+    auto it = timers.find(number);
     if (it == timers.end()) return;
     // A callback's new interval is not taken up: 0 stops the timer, anything
     // else keeps the interval it was started with (the layer returns it).
-    if (it->second.callback(it->second.interval, it->second.param) == 0) SDL_RemoveTimer(id);
+    if (it->second.callback(it->second.interval, it->second.param) == 0) SDL_RemoveTimer(id_of(number));
 }
 
 int SDL_PushEvent(SDL_Event* ev)
@@ -269,16 +280,16 @@ int SDL_PollEvent(SDL_Event* ev)
     return 1;
 }
 
-SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_TimerCallback callback, void* param)
+SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* param)
 {
-    const SDL_TimerID id = ++last_timer;
-    timers[id] = {callback, param, interval, start_interval(id, interval)};
-    return id;
+    const int number = ++last_timer;
+    timers[number] = {callback, param, interval, start_interval(number, interval)};
+    return id_of(number);
 }
 
 SDL_bool SDL_RemoveTimer(SDL_TimerID id)
 {
-    auto it = timers.find(id);
+    auto it = timers.find(number_of(id));
     if (it == timers.end()) return SDL_FALSE;
     stop_interval(it->second.interval_handle);
     timers.erase(it);
@@ -302,9 +313,13 @@ void stop_input()
 
 } // namespace pixo::web
 
-namespace pixo::detail {
+namespace pixo::platform {
 
-int wait_sdl_event(SDL_Event* ev)
+void video_mode_set() {}
+
+void presented() {}
+
+int wait_event(SDL_Event* ev)
 {
     while (queue.empty())
         sleep_until_woken();
@@ -313,6 +328,13 @@ int wait_sdl_event(SDL_Event* ev)
     return 1;
 }
 
+// The page runs one thread: posts come from the timers' callbacks.
+bool post_event(const SDL_Event& ev)
+{
+    push(ev);
+    return true;
+}
+
 bool window_lost() { return false; }
 
-} // namespace pixo::detail
+} // namespace pixo::platform

@@ -1,4 +1,4 @@
-// Starting video on POSIX systems, with two guards, each a hang avoided:
+// Starting video under X11, with two guards, each a hang avoided:
 // - descriptors 0, 1 and 2, when closed (launchers and services start
 //   programs so), are opened on /dev/null first: otherwise the display
 //   connection takes the free number, a message written to standard output
@@ -7,9 +7,7 @@
 // - without a display SDL falls back to drivers that draw text characters on
 //   the terminal and wait there for ever; those are used only when the user
 //   names one in SDL_VIDEODRIVER, otherwise video fails to start.
-#include "video_start.h"
-
-#include <SDL.h>
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,7 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace pixo::detail {
+namespace pixo::platform {
 
 namespace {
 
@@ -60,4 +58,4 @@ bool start_video()
     return false;
 }
 
-} // namespace pixo::detail
+} // namespace pixo::platform

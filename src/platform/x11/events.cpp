@@ -1,0 +1,291 @@
+// The wait under X11. What it buys, each measured end to end:
+// - an idle program uses no processor time: SDL 1.2's own wait looks at its
+//   queue every 10 ms (about 3 % of a core); this one sleeps in poll() on the
+//   display connection and on a pipe that posts and signals write to;
+// - no input is lost in a burst: SDL's queue holds 127 events and drops the
+//   rest, while one pump moves everything X has queued; SDL's event filter
+//   takes each event as SDL makes it into a ring of the layer's own, where
+//   pointer motions that follow each other merge into the latest, so a flood
+//   of motion takes no memory and is worked off at once;
+// - a window destroyed by another program ends the stream as closing it does.
+// Other video drivers (no display connection) wait with SDL_WaitEvent.
+//
+// Signals and shutdown: classic SDL calls the filter from its SIGINT and
+// SIGTERM handler with SDL_QUIT, on whatever the handler interrupted; an SDL
+// over SDL2 only notes the signal and sends the quit at its next pump, so the
+// layer's own handler, put in front of SDL's, wakes the wait for that pump.
+// SDL over SDL2 also calls the filter from any thread that pushes an event,
+// and while it shuts down during exit. So the filter's quit branch and the
+// handler store atomics and write to a pipe, nothing more, and every object
+// here is trivially destructible: nothing of the wait is ever destroyed
+// under SDL.
+#include "platform/platform.h"
+
+#include <SDL_syswm.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+#include <type_traits>
+
+namespace pixo::platform {
+
+namespace {
+
+// Events waiting for the program, oldest first: what SDL made from X input
+// and, in an SDL over SDL2, what any thread pushed. The lock is taken by the
+// filter's other branches and by the main thread, never on the quit branch.
+// Presses, releases, keys and quits are never merged or dropped; beyond
+// ring_capacity waiting events SDL's own queue takes the rest, which is
+// read after the ring.
+constexpr std::size_t ring_capacity = std::size_t(1) << 16;
+struct event_ring {
+    std::mutex lock;
+    SDL_Event slots[ring_capacity];
+    std::size_t first; // the oldest
+    std::size_t size;
+    std::uint64_t taken; // events taken since the start
+};
+event_ring ring; // zero-initialised, never destroyed
+static_assert(std::is_trivially_destructible_v<event_ring>);
+
+// Events ever put into the ring (merged motions count once), and where in
+// that count the stream ends: quit_at is set once, by the first SDL_QUIT, to
+// the count at that moment, so that what came before the quit is still
+// delivered and nothing after it.
+constexpr std::uint64_t no_quit = UINT64_MAX;
+std::atomic<std::uint64_t> appended{0};
+std::atomic<std::uint64_t> quit_at{no_quit};
+std::atomic<bool> window_gone{false};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+              std::atomic<int>::is_always_lock_free);
+
+// The pipe that wakes the main thread from poll(): posts, the filter on other
+// threads and signals write a byte to it.
+int wake_read = -1;
+std::atomic<int> wake_write{-1};
+pthread_t main_thread;
+
+// After a presentation, the number of pumps still due at pump_interval_ms
+// (see presented()).
+constexpr int pump_interval_ms = 20;
+constexpr int pumps_after_presenting = 3;
+bool late_presentation = false;
+int pumps_due = 0;
+
+int display_fd = -1;   // the X connection of the current video mode, or -1
+Window wm_window = 0;  // the top-level window of the current video mode
+Window sdl_window = 0; // the window SDL draws into (wm_window or a child)
+
+// Async-signal-safe.
+void wake()
+{
+    const int fd = wake_write.load();
+    if (fd < 0) return;
+    const char byte = 1;
+    if (write(fd, &byte, 1) < 0) {
+        // A full pipe already holds a wake-up.
+    }
+}
+
+// SDL's handlers for SIGINT and SIGTERM, which the layer's call first.
+struct sigaction sdl_handler[2];
+constexpr int quit_signals[2] = {SIGINT, SIGTERM};
+
+void wake_after_sdl(int sig, siginfo_t* info, void* context)
+{
+    const struct sigaction& sdl = sdl_handler[sig == SIGINT ? 0 : 1];
+    if (sdl.sa_flags & SA_SIGINFO)
+        sdl.sa_sigaction(sig, info, context);
+    else if (sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN)
+        sdl.sa_handler(sig);
+    wake();
+}
+
+// In front of SDL's handlers, where SDL installed one.
+void chain_quit_signals()
+{
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction ours {};
+        if (sigaction(quit_signals[i], nullptr, &sdl_handler[i]) != 0) continue;
+        if (!(sdl_handler[i].sa_flags & SA_SIGINFO) &&
+            (sdl_handler[i].sa_handler == SIG_DFL || sdl_handler[i].sa_handler == SIG_IGN))
+            continue;
+        ours.sa_sigaction = wake_after_sdl;
+        ours.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&ours.sa_mask);
+        sigaction(quit_signals[i], &ours, nullptr);
+    }
+}
+
+// Once the window is gone, SDL still uses it (an SDL over SDL2 at once,
+// classic SDL at shutdown); the errors the server answers with then mark the
+// window gone and are ignored. The rest go to the handler that was there
+// before.
+XErrorHandler earlier_handler = nullptr;
+int ignore_gone_window(Display* d, XErrorEvent* e)
+{
+    const bool about_window = e->error_code == BadWindow || e->error_code == BadDrawable;
+    if (about_window && (window_gone || e->resourceid == wm_window || e->resourceid == sdl_window)) {
+        window_gone = true;
+        return 0;
+    }
+    return earlier_handler ? earlier_handler(d, e) : 0;
+}
+
+// SDL's event filter: every event SDL makes or (over SDL2) is pushed. Returns
+// 0 for events it took, 1 for those SDL's queue should take.
+int SDLCALL keep_in_ring(const SDL_Event* ev)
+{
+    if (ev->type == SDL_QUIT) {
+        // The branch SDL may call from a signal handler.
+        std::uint64_t none = no_quit;
+        quit_at.compare_exchange_strong(none, appended.load());
+        wake();
+        return 0;
+    }
+    if (ev->type == SDL_SYSWMEVENT) {
+        const XEvent* xe = ev->syswm.msg ? &ev->syswm.msg->event.xevent : nullptr;
+        if (xe && xe->type == DestroyNotify && xe->xdestroywindow.window == wm_window) window_gone = true;
+        return 0;
+    }
+    {
+        const std::lock_guard<std::mutex> hold(ring.lock);
+        if (ev->type == SDL_MOUSEMOTION && ring.size > 0) {
+            SDL_Event& last = ring.slots[(ring.first + ring.size - 1) % ring_capacity];
+            if (last.type == SDL_MOUSEMOTION) {
+                last = *ev;
+                return 0;
+            }
+        }
+        if (ring.size == ring_capacity) return 1;
+        ring.slots[(ring.first + ring.size) % ring_capacity] = *ev;
+        ++ring.size;
+        ++appended;
+    }
+    // The main thread pumps only while awake; other threads wake it.
+    if (!pthread_equal(pthread_self(), main_thread)) wake();
+    return 0;
+}
+
+void quit_event(SDL_Event* ev)
+{
+    *ev = SDL_Event{};
+    ev->type = SDL_QUIT;
+}
+
+// The next event in order: the ring's up to the quit, then the quit; SDL's
+// queue (posts, and what a full ring left there) after the ring.
+bool take(SDL_Event* ev)
+{
+    if (window_gone) {
+        quit_event(ev);
+        return true;
+    }
+    {
+        const std::lock_guard<std::mutex> hold(ring.lock);
+        const std::uint64_t end = quit_at.load();
+        if (ring.size > 0 && ring.taken < end) {
+            *ev = ring.slots[ring.first];
+            ring.first = (ring.first + 1) % ring_capacity;
+            --ring.size;
+            ++ring.taken;
+            return true;
+        }
+        if (end != no_quit) {
+            quit_event(ev);
+            return true;
+        }
+    }
+    return SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0;
+}
+
+void move_queue_to_ring()
+{
+    SDL_Event queued;
+    while (SDL_PeepEvents(&queued, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0)
+        if (keep_in_ring(&queued) != 0) return; // the ring is full: SDL keeps the rest
+}
+
+} // namespace
+
+void video_mode_set()
+{
+    display_fd = -1;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
+    wm_window = info.info.x11.wmwindow;
+    sdl_window = info.info.x11.window;
+    static const bool first_window = [] {
+        main_thread = pthread_self();
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+            wake_read = fds[0];
+            wake_write = fds[1];
+        }
+        earlier_handler = XSetErrorHandler(ignore_gone_window);
+        chain_quit_signals();
+        // The SDL 1.2 compatibility library over SDL2 (versions 1.2.50 and
+        // up) shows a picture presented too soon after the previous one only
+        // at a later pump.
+        late_presentation = SDL_Linked_Version()->patch >= 50;
+        // Setting the filter and enabling an event type each pump X and
+        // discard what SDL's queue then holds: the queue goes to the ring
+        // first, and the filter is in place before the type is enabled.
+        move_queue_to_ring();
+        SDL_SetEventFilter(keep_in_ring);
+        move_queue_to_ring();
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        return true;
+    }();
+    (void)first_window;
+    display_fd = ConnectionNumber(info.info.x11.display);
+}
+
+void presented()
+{
+    if (late_presentation) pumps_due = pumps_after_presenting;
+}
+
+int wait_event(SDL_Event* ev)
+{
+    if (display_fd < 0) return SDL_WaitEvent(ev);
+    for (;;) {
+        if (take(ev)) return 1;
+        SDL_PumpEvents();
+        if (take(ev)) return 1;
+        // Asleep until X has input or a byte arrives on the pipe, but for the
+        // pumps still due after a presentation (and, without a pipe, a look
+        // at SDL's queue as often as SDL's own wait looks).
+        pollfd fds[2] = {{display_fd, POLLIN, 0}, {wake_read, POLLIN, 0}};
+        const int timeout = pumps_due > 0 ? pump_interval_ms : wake_read < 0 ? 10 : -1;
+        const int ready = poll(fds, 2, timeout);
+        if (ready < 0 && errno != EINTR) return 0;
+        if (ready == 0 && pumps_due > 0) --pumps_due;
+        if (wake_read >= 0 && (fds[1].revents & POLLIN)) {
+            char drain[64];
+            while (read(wake_read, drain, sizeof drain) > 0) {
+            }
+        }
+    }
+}
+
+bool post_event(const SDL_Event& ev)
+{
+    SDL_Event copy = ev;
+    if (SDL_PushEvent(&copy) != 0) return false;
+    wake();
+    return true;
+}
+
+bool window_lost() { return window_gone; }
+
+} // namespace pixo::platform
