@@ -365,10 +365,13 @@ void respond_to_press(Map& mp, canvas& background, canvas& marker, response_area
                            py + reach_radius - 1);
     } else {
         const std::string message = refusal_message;
-        gout << move_to(80, static_cast<unsigned>(YY - 20)) << color(255, 255, 255) << text(message)
+        const int left = 80, baseline = YY - 20;
+        gout << move_to(left, static_cast<unsigned>(baseline)) << color(255, 255, 255) << text(message)
              << refresh;
-        // The glyph cells: 13 rows above the baseline, 4 on and below it.
-        last = cut_to_grid(80, YY - 33, 80 + 8 * static_cast<int>(message.size()) - 1, YY - 17);
+        // The text's cells: the font's ascent above the baseline, its descent
+        // on and below it.
+        last = cut_to_grid(left, baseline - gout.cascent(), left + gout.twidth(message) - 1,
+                           baseline + gout.cdescent() - 1);
     }
 }
 

@@ -109,9 +109,9 @@ TEST_F(AppLoop, QuitEndsWithStatusZero)
 }
 
 // The reach on random maps against the plain breadth-first search written
-// from the rules for the end-to-end tests (e2e/maps.cpp): the cells painted black on the window are exactly
-// the cells of depth 1 to 20 connected to the launch cell through edge-adjacent cells of depth 20 or less
-// inside the disc of squared radius below 2500.
+// from the rules for the end-to-end tests (oracle/maps.cpp): the cells painted black on the window are
+// exactly the cells of depth 1 to 20 connected to the launch cell through edge-adjacent cells of depth 20 or
+// less inside the disc of squared radius below 2500.
 TEST_F(AppLoop, ReachMatchesABreadthFirstSearchOnRandomMaps)
 {
     std::mt19937 rng(99);

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <functional>
 #include <vector>
 
 using namespace pixo;
@@ -12,38 +13,18 @@ using namespace pixo_test;
 
 namespace {
 
-// What the window sent to the screen: SDL's presentation calls are wrapped
-// here (this program's definitions come before SDL's) and recorded.
-struct presented {
-    int flips = 0;
-    std::vector<SDL_Rect> rects; // one per rectangle of SDL_UpdateRect(s)
-};
-presented sent;
+// What the window sent to the screen: SDL's presentation call is wrapped
+// here (this program's definition comes before SDL's) and recorded.
+std::vector<SDL_Rect> sent; // one per rectangle of SDL_UpdateRects
 
 template <class F> F next_definition(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
 
-point corner(const SDL_Rect& r) { return {r.x, r.y}; }
-point size(const SDL_Rect& r) { return {r.w, r.h}; }
-
 } // namespace
 
-extern "C" {
-int SDL_Flip(SDL_Surface* s)
+extern "C" void SDL_UpdateRects(SDL_Surface* s, int n, SDL_Rect* rects)
 {
-    ++sent.flips;
-    return next_definition<int (*)(SDL_Surface*)>("SDL_Flip")(s);
-}
-void SDL_UpdateRects(SDL_Surface* s, int n, SDL_Rect* rects)
-{
-    sent.rects.insert(sent.rects.end(), rects, rects + n);
+    sent.insert(sent.end(), rects, rects + n);
     next_definition<void (*)(SDL_Surface*, int, SDL_Rect*)>("SDL_UpdateRects")(s, n, rects);
-}
-void SDL_UpdateRect(SDL_Surface* s, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
-{
-    sent.rects.push_back(
-        {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)});
-    next_definition<void (*)(SDL_Surface*, Sint32, Sint32, Uint32, Uint32)>("SDL_UpdateRect")(s, x, y, w, h);
-}
 }
 
 TEST(Window, OneObjectReachedThroughInstanceAndGout)
@@ -149,55 +130,76 @@ TEST(Window, ACanvasReferenceCannotTakeTheDisplaySurface)
     EXPECT_EQ(px[3 * SDL_GetVideoSurface()->pitch / 4 + 3] & 0xffffffu, 0x090909u);
 }
 
-// refresh sends the screen what was drawn since the last refresh, and nothing
-// when nothing was.
-TEST(WindowPresentation, OnlyWhatWasDrawnIsSent)
+namespace {
+
+bool covered(const point& p)
 {
-    ASSERT_TRUE(gout.open(300, 200, false));
-    sent = {};
-    gout << refresh;
-    ASSERT_EQ(sent.rects.size(), 1u) << "open draws the whole window";
-    EXPECT_EQ(corner(sent.rects[0]), (point{0, 0}));
-    EXPECT_EQ(size(sent.rects[0]), (point{300, 200}));
+    for (const SDL_Rect& r : sent)
+        if (p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h) return true;
+    return false;
+}
 
-    sent = {};
-    gout << refresh << refresh;
-    EXPECT_TRUE(sent.rects.empty());
-    EXPECT_EQ(sent.flips, 0);
+} // namespace
 
-    // One box: its rectangle alone.
-    gout << move_to(10, 20) << color(255, 0, 0) << box(30, 5) << refresh;
-    ASSERT_EQ(sent.rects.size(), 1u);
-    EXPECT_EQ(corner(sent.rects[0]), (point{10, 20}));
-    EXPECT_EQ(size(sent.rects[0]), (point{30, 5}));
-
-    // Things drawn far apart are sent as separate rectangles; touching ones
-    // grow one rectangle.
-    sent = {};
+// refresh sends the screen every pixel drawn since the last refresh (all of
+// them after open), in rectangles on the window, and nothing when nothing was
+// drawn.
+TEST(WindowPresentation, EveryDrawnPixelIsSentAndNothingElseIsAsked)
+{
+    struct step {
+        const char* name;
+        std::function<void()> draw;
+    };
     canvas sprite(8, 8);
-    gout << move_to(200, 150) << dot << move_to(201, 150) << dot << stamp(sprite, 50, 100);
-    gout.draw_line(5, 5);
+    sprite << move_to(0, 0) << color(0, 255, 0) << box(8, 8);
+    const step steps[] = {
+        {"a box", [] { gout << move_to(10, 20) << color(255, 0, 0) << box(30, 5); }},
+        {"dots and a stamp far apart",
+         [&] {
+             gout << color(0, 0, 255) << move_to(200, 150) << dot << move_to(201, 150) << dot
+                  << stamp(sprite, 50, 100);
+         }},
+        {"a line",
+         [] {
+             gout << color(255, 255, 0) << move_to(5, 190);
+             gout.draw_line(120, -90);
+         }},
+        {"a stamp cut at the edges", [&] { gout << stamp(sprite, 296, -3) << stamp(sprite, -4, 196); }},
+        {"text cut at the right edge",
+         [] { gout << color(255, 255, 255) << move_to(290, 100) << text("xy\nz"); }},
+        {"many separate dots",
+         [] {
+             for (int i = 0; i < 9; ++i)
+                 gout << color(10 * i, 99, 1) << move_to(7 + 31 * i, 3 + 21 * i) << dot;
+         }},
+    };
+    ASSERT_TRUE(gout.open(300, 200, false));
+    sent.clear();
     gout << refresh;
-    std::vector<std::pair<point, point>> got;
-    for (const SDL_Rect& r : sent.rects)
-        got.push_back({corner(r), size(r)});
-    EXPECT_EQ(got, (std::vector<std::pair<point, point>>{{{200, 150}, {7, 6}}, {{50, 100}, {8, 8}}}));
-    EXPECT_EQ(sent.flips, 0);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            ASSERT_TRUE(covered({x, y})) << "after open, pixel (" << x << ", " << y << ") was not sent";
+    for (const step& st : steps) {
+        SCOPED_TRACE(st.name);
+        const canvas before(gout);
+        sent.clear();
+        st.draw();
+        gout << refresh;
+        for (const SDL_Rect& r : sent) {
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= 300 && r.y + r.h <= 200)
+                << "(" << r.x << ", " << r.y << ") " << r.w << " x " << r.h;
+        }
+        int drawn = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (pixel(before, x, y) != pixel(gout, x, y)) {
+                    ++drawn;
+                    EXPECT_TRUE(covered({x, y})) << "pixel (" << x << ", " << y << ") drawn but not sent";
+                }
+        EXPECT_GT(drawn, 0) << "the step drew nothing";
 
-    // Stamps and text cut at the edges send only what lies on the window.
-    sent = {};
-    gout << stamp(sprite, 296, -3) << move_to(290, 100) << text("xy") << refresh;
-    got.clear();
-    for (const SDL_Rect& r : sent.rects)
-        got.push_back({corner(r), size(r)});
-    EXPECT_EQ(got, (std::vector<std::pair<point, point>>{{{296, 0}, {4, 5}}, {{290, 87}, {10, 17}}}));
-
-    // Past a few separate rectangles, one covers them all.
-    sent = {};
-    for (int i = 0; i < 5; ++i)
-        gout << move_to(10 + 40 * i, 10 + 30 * i) << dot;
-    gout << refresh;
-    ASSERT_EQ(sent.rects.size(), 1u);
-    EXPECT_EQ(corner(sent.rects[0]), (point{10, 10}));
-    EXPECT_EQ(size(sent.rects[0]), (point{161, 121}));
+        sent.clear();
+        gout << refresh << refresh;
+        EXPECT_TRUE(sent.empty()) << "nothing drawn, yet something was sent";
+    }
 }

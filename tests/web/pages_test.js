@@ -1,18 +1,20 @@
 // End-to-end tests of the pages in headless Chromium: the pictures are read
 // back from screenshots and compared with what the rules give for each map,
-// computed here from the map file alone.
-// Usage: node pages_test.js SITE-DIR SOURCE-DIR
+// computed from the map file alone by the tests' oracle (tests/oracle, built
+// as drone-oracle.js).
+// Usage: node pages_test.js SITE-DIR SOURCE-DIR ORACLE
 'use strict';
 
 const test = require('node:test');
 const assert = require('node:assert');
+const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {PNG} = require('pngjs');
 const {serve, launch, open, state, ended, framesAtLeast} = require('./harness');
 
-const [site, source] = process.argv.slice(2);
+const [site, source, oracleProgram] = process.argv.slice(2);
 let server, browser, base;
 
 test.before(async () => {
@@ -25,57 +27,27 @@ test.after(async () => {
     server.close();
 });
 
-// A map as the program reads it: width, height, then the depths column by
-// column; d(x, y).
-function parseMap(text) {
+// A map as the program reads it, for choosing where to press: width,
+// height, then the depths column by column; d(x, y). file names it on disk.
+function parseMap(text, file) {
     const n = text.trim().split(/\s+/).map(Number);
     const w = n[0], h = n[1];
-    return {w, h, d: (x, y) => n[2 + x * h + y] || 0};
+    return {w, h, file, d: (x, y) => n[2 + x * h + y] || 0};
 }
 
-// 0xRRGGBB per pixel, row by row.
-function render(m) {
-    const px = new Uint32Array(m.w * m.h);
-    for (let x = 0; x < m.w; ++x)
-        for (let y = 0; y < m.h; ++y) {
-            const d = m.d(x, y);
-            px[y * m.w + x] = (((d + 125) & 0xff) << 8) | (d < 0 ? 0xff : 0);
-        }
-    return px;
+// The oracle's pictures (0xRRGGBB per pixel, row by row): the map, then the
+// map after a left press at each [x, y] of presses.
+function pictures(m, presses = []) {
+    const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-oracle-')), 'pictures');
+    const size = execFileSync(process.execPath, [oracleProgram, m.file, out, ...presses.flat().map(String)],
+        {encoding: 'utf8'}).trim().split(' ').map(Number);
+    assert.deepStrictEqual(size, [m.w, m.h], 'the oracle read the map as the test did');
+    const bytes = fs.readFileSync(out);
+    const n = m.w * m.h;
+    const all = new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+    return Array.from({length: presses.length + 1}, (_, i) => all.slice(i * n, (i + 1) * n));
 }
-
-// The cells a launch at (x0, y0) paints black: breadth first over cells of
-// depth 20 or less inside the disc of squared radius below 2500; those of
-// depth 1 to 20 are painted.
-function reach(m, x0, y0) {
-    const inside = (x, y) => x >= 0 && y >= 0 && x < m.w && y < m.h && (x - x0) ** 2 + (y - y0) ** 2 < 2500;
-    const seen = new Uint8Array(m.w * m.h);
-    const painted = [];
-    const queue = [];
-    if (inside(x0, y0) && m.d(x0, y0) <= 20) {
-        seen[y0 * m.w + x0] = 1;
-        queue.push([x0, y0]);
-    }
-    for (let i = 0; i < queue.length; ++i) {
-        const [x, y] = queue[i];
-        if (m.d(x, y) >= 1) painted.push([x, y]);
-        for (const [nx, ny] of [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]])
-            if (inside(nx, ny) && !seen[ny * m.w + nx] && m.d(nx, ny) <= 20) {
-                seen[ny * m.w + nx] = 1;
-                queue.push([nx, ny]);
-            }
-    }
-    return painted;
-}
-
-function afterLaunch(m, x, y) {
-    const px = render(m);
-    for (let i = 0; i < 2; ++i)
-        for (let j = 0; j < 2; ++j)
-            if (x + i < m.w && y + j < m.h) px[(y + j) * m.w + x + i] = 0xff0000;
-    for (const [rx, ry] of reach(m, x, y)) px[ry * m.w + rx] = 0;
-    return px;
-}
+const render = (m) => pictures(m)[0];
 
 function decode(png) {
     const img = PNG.sync.read(png);
@@ -137,7 +109,8 @@ async function escapeEnds(page) {
     assert.deepStrictEqual(page.problems, []);
 }
 
-const mapText = (name) => fs.readFileSync(path.join(source, 'maps', name, 'terkep.txt'), 'utf8');
+const mapFile = (name) => path.join(source, 'maps', name, 'terkep.txt');
+const mapOf = (name) => parseMap(fs.readFileSync(mapFile(name), 'utf8'), mapFile(name));
 const docsPicture = (name) => decode(fs.readFileSync(path.join(source, 'docs', name))).px;
 
 // Launch spots: the deep cells nearest to a few fixed points of the map.
@@ -164,33 +137,19 @@ function shallowCell(m) {
     return null;
 }
 
-// The refusal leaves the map as it was except for white message pixels in
-// its box: glyphs from column 80, baseline on row h - 20.
-function assertRefusal(actual, m) {
-    const expected = render(m);
-    let white = 0;
-    for (let y = 0; y < m.h; ++y)
-        for (let x = 0; x < m.w; ++x) {
-            const i = y * m.w + x;
-            if (actual.px[i] === expected[i]) continue;
-            assert.strictEqual(actual.px[i], 0xffffff, `refusal: pixel (${x}, ${y})`);
-            assert.ok(x >= 80 && x < 80 + 31 * 8 && y >= m.h - 33 && y < m.h - 16, `refusal: (${x}, ${y}) outside the message`);
-            ++white;
-        }
-    assert.ok(white > 100, 'refusal: the message is drawn');
-}
-
 for (const name of ['lake', 'coast', 'worked-example']) {
     test(`the ${name} map, its launches and a refusal`, async () => {
-        const m = parseMap(mapText(name));
+        const m = mapOf(name);
+        const launches = deepCells(m, 3);
+        const shallow = shallowCell(m);
+        const want = pictures(m, shallow ? [...launches, shallow] : launches);
         const page = await started(`${base}/drone-reach.html?map=${name}`);
         assert.strictEqual(await page.$eval('#map', (e) => e.value), name);
-        assertPicture(await shown(page), m, render(m), `${name} map`);
-        for (const [x, y] of deepCells(m, 3))
-            assertPicture(await press(page, x, y), m, afterLaunch(m, x, y), `${name} launch at (${x}, ${y})`);
-        const shallow = shallowCell(m);
+        assertPicture(await shown(page), m, want[0], `${name} map`);
+        for (const [i, [x, y]] of launches.entries())
+            assertPicture(await press(page, x, y), m, want[i + 1], `${name} launch at (${x}, ${y})`);
         if (shallow && m.w > 80 && m.h >= 33) {
-            assertRefusal(await press(page, ...shallow), m);
+            assertPicture(await press(page, ...shallow), m, want[want.length - 1], `${name} refusal`);
         } else if (shallow) {
             // Too small for the message: the press changes nothing.
             const box = await (await page.$('#canvas')).boundingBox();
@@ -203,7 +162,7 @@ for (const name of ['lake', 'coast', 'worked-example']) {
 }
 
 test('the lake map, a launch at (345, 260) and a refusal show the desktop pictures', async () => {
-    const m = parseMap(mapText('lake'));
+    const m = mapOf('lake');
     const page = await started(`${base}/drone-reach.html?map=lake`);
     assertPicture(await shown(page), m, docsPicture('map.png'), 'map');
     assertPicture(await press(page, 345, 260), m, docsPicture('launch.png'), 'launch');
@@ -232,13 +191,14 @@ test('a map from the file input', async () => {
     for (let x = 0; x < w; ++x)
         for (let y = 0; y < h; ++y) cells.push((x * 7 + y * 3) % 60 - 40);
     const text = `${w} ${h}\n${cells.join(' ')}\n`;
-    const m = parseMap(text);
+    const m = parseMap(text, tempMap(text));
+    const [x, y] = deepCells(m, 1)[0];
+    const want = pictures(m, [[x, y]]);
     const page = await started(`${base}/drone-reach.html?map=worked-example`);
     await upload(page, text);
     await framesAtLeast(page, 1);
-    assertPicture(await shown(page), m, render(m), 'uploaded map');
-    const [x, y] = deepCells(m, 1)[0];
-    assertPicture(await press(page, x, y), m, afterLaunch(m, x, y), 'launch on the uploaded map');
+    assertPicture(await shown(page), m, want[0], 'uploaded map');
+    assertPicture(await press(page, x, y), m, want[1], 'launch on the uploaded map');
     await escapeEnds(page);
 });
 
@@ -266,7 +226,7 @@ test('bad maps end with the program\'s message and status 1', async () => {
 test('choosing another map, even before the first has started, ends it and shows the new one', async () => {
     const page = await open(browser, `${base}/drone-reach.html?map=lake`);
     await page.select('#map', 'coast');
-    const m = parseMap(mapText('coast'));
+    const m = mapOf('coast');
     await page.waitForFunction((w) => document.getElementById('canvas').width === w &&
         Number(document.body.dataset.frames) >= 1, {polling: 20}, m.w);
     assertPicture(await shown(page), m, render(m), 'coast');
@@ -276,7 +236,7 @@ test('choosing another map, even before the first has started, ends it and shows
 
 test('an unknown map name is reported and the lake shown', async () => {
     const page = await started(`${base}/drone-reach.html?map=nowhere`);
-    const m = parseMap(mapText('lake'));
+    const m = mapOf('lake');
     assertPicture(await shown(page), m, render(m), 'lake');
     await page.waitForFunction(() => document.getElementById('output').textContent.includes('nowhere'));
     await escapeEnds(page);
