@@ -9,153 +9,20 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {PNG} = require('pngjs');
-const {serve, launch, open, state, ended, framesAtLeast} = require('./harness');
+const {pageTests, state, ended, framesAtLeast, shown, press, escapeEnds} = require('./harness');
+const {parseMap, render, afterLaunch, decode, assertPicture, deepCells} = require('./pictures');
 
 const [site, source] = process.argv.slice(2);
-let server, browser, base;
+const openPage = pageTests(site);
 
-test.before(async () => {
-    server = await serve(site);
-    browser = await launch();
-    base = `http://127.0.0.1:${server.address().port}`;
-});
-test.after(async () => {
-    await browser.close();
-    server.close();
-});
-
-// A map as the program reads it: width, height, then the depths column by
-// column; d(x, y).
-function parseMap(text) {
-    const n = text.trim().split(/\s+/).map(Number);
-    const w = n[0], h = n[1];
-    return {w, h, d: (x, y) => n[2 + x * h + y] || 0};
-}
-
-// 0xRRGGBB per pixel, row by row.
-function render(m) {
-    const px = new Uint32Array(m.w * m.h);
-    for (let x = 0; x < m.w; ++x)
-        for (let y = 0; y < m.h; ++y) {
-            const d = m.d(x, y);
-            px[y * m.w + x] = (((d + 125) & 0xff) << 8) | (d < 0 ? 0xff : 0);
-        }
-    return px;
-}
-
-// The cells a launch at (x0, y0) paints black: breadth first over cells of
-// depth 20 or less inside the disc of squared radius below 2500; those of
-// depth 1 to 20 are painted.
-function reach(m, x0, y0) {
-    const inside = (x, y) => x >= 0 && y >= 0 && x < m.w && y < m.h && (x - x0) ** 2 + (y - y0) ** 2 < 2500;
-    const seen = new Uint8Array(m.w * m.h);
-    const painted = [];
-    const queue = [];
-    if (inside(x0, y0) && m.d(x0, y0) <= 20) {
-        seen[y0 * m.w + x0] = 1;
-        queue.push([x0, y0]);
-    }
-    for (let i = 0; i < queue.length; ++i) {
-        const [x, y] = queue[i];
-        if (m.d(x, y) >= 1) painted.push([x, y]);
-        for (const [nx, ny] of [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]])
-            if (inside(nx, ny) && !seen[ny * m.w + nx] && m.d(nx, ny) <= 20) {
-                seen[ny * m.w + nx] = 1;
-                queue.push([nx, ny]);
-            }
-    }
-    return painted;
-}
-
-function afterLaunch(m, x, y) {
-    const px = render(m);
-    for (let i = 0; i < 2; ++i)
-        for (let j = 0; j < 2; ++j)
-            if (x + i < m.w && y + j < m.h) px[(y + j) * m.w + x + i] = 0xff0000;
-    for (const [rx, ry] of reach(m, x, y)) px[ry * m.w + rx] = 0;
-    return px;
-}
-
-function decode(png) {
-    const img = PNG.sync.read(png);
-    const px = new Uint32Array(img.width * img.height);
-    for (let i = 0; i < px.length; ++i)
-        px[i] = (img.data[4 * i] << 16) | (img.data[4 * i + 1] << 8) | img.data[4 * i + 2];
-    return {w: img.width, h: img.height, px};
-}
-
-// What the screen shows of the canvas.
-async function shown(page) {
-    const box = await (await page.$('#canvas')).boundingBox();
-    return decode(await page.screenshot({clip: box, type: 'png'}));
-}
-
-function differing(actual, expected) {
-    let n = 0;
-    for (let i = 0; i < expected.length; ++i) if (actual.px[i] !== expected[i]) ++n;
-    return n;
-}
-
-function assertPicture(actual, m, expected, what) {
-    assert.deepStrictEqual([actual.w, actual.h], [m.w, m.h], `${what}: canvas size`);
-    assert.strictEqual(differing(actual, expected), 0, `${what}: pixels differing`);
-}
-
-// Waits until a press has been answered: the frame count grew and then held
-// still for a while.
-async function settled(page, before) {
-    await framesAtLeast(page, before + 1);
-    let last = -1;
-    for (;;) {
-        const now = Number((await state(page)).frames);
-        if (now === last) return;
-        last = now;
-        await new Promise((r) => setTimeout(r, 150));
-    }
-}
-
-async function press(page, x, y) {
-    const before = Number((await state(page)).frames);
-    const box = await (await page.$('#canvas')).boundingBox();
-    await page.mouse.click(box.x + x + 0.5, box.y + y + 0.5);
-    await settled(page, before);
-    return shown(page);
-}
-
-async function started(url) {
-    const page = await open(browser, url);
+async function started(pagePath) {
+    const page = await openPage(pagePath);
     await framesAtLeast(page, 1);
     return page;
 }
 
-async function escapeEnds(page) {
-    await page.keyboard.press('Escape');
-    const s = await ended(page);
-    assert.strictEqual(s.state, 'exited');
-    assert.strictEqual(s.status, '0');
-    assert.deepStrictEqual(page.problems, []);
-}
-
 const mapText = (name) => fs.readFileSync(path.join(source, 'maps', name, 'terkep.txt'), 'utf8');
 const docsPicture = (name) => decode(fs.readFileSync(path.join(source, 'docs', name))).px;
-
-// Launch spots: the deep cells nearest to a few fixed points of the map.
-function deepCells(m, count) {
-    const spots = [];
-    for (let k = 1; k <= count; ++k) {
-        const tx = Math.floor((m.w * k) / (count + 1)), ty = Math.floor((m.h * (count + 1 - k)) / (count + 1));
-        let best = null;
-        for (let x = 0; x < m.w; ++x)
-            for (let y = 0; y < m.h; ++y)
-                if (m.d(x, y) < -9) {
-                    const dist = (x - tx) ** 2 + (y - ty) ** 2;
-                    if (!best || dist < best[2]) best = [x, y, dist];
-                }
-        if (best) spots.push(best.slice(0, 2));
-    }
-    return spots;
-}
 
 function shallowCell(m) {
     for (let x = 0; x < m.w; ++x)
@@ -183,7 +50,7 @@ function assertRefusal(actual, m) {
 for (const name of ['lake', 'coast', 'worked-example']) {
     test(`the ${name} map, its launches and a refusal`, async () => {
         const m = parseMap(mapText(name));
-        const page = await started(`${base}/drone-reach.html?map=${name}`);
+        const page = await started(`drone-reach.html?map=${name}`);
         assert.strictEqual(await page.$eval('#map', (e) => e.value), name);
         assertPicture(await shown(page), m, render(m), `${name} map`);
         for (const [x, y] of deepCells(m, 3))
@@ -204,7 +71,7 @@ for (const name of ['lake', 'coast', 'worked-example']) {
 
 test('the lake map, a launch at (345, 260) and a refusal show the desktop pictures', async () => {
     const m = parseMap(mapText('lake'));
-    const page = await started(`${base}/drone-reach.html?map=lake`);
+    const page = await started('drone-reach.html?map=lake');
     assertPicture(await shown(page), m, docsPicture('map.png'), 'map');
     assertPicture(await press(page, 345, 260), m, docsPicture('launch.png'), 'launch');
     assertPicture(await press(page, 10, 10), m, docsPicture('refused.png'), 'refusal');
@@ -233,7 +100,7 @@ test('a map from the file input', async () => {
         for (let y = 0; y < h; ++y) cells.push((x * 7 + y * 3) % 60 - 40);
     const text = `${w} ${h}\n${cells.join(' ')}\n`;
     const m = parseMap(text);
-    const page = await started(`${base}/drone-reach.html?map=worked-example`);
+    const page = await started('drone-reach.html?map=worked-example');
     await upload(page, text);
     await framesAtLeast(page, 1);
     assertPicture(await shown(page), m, render(m), 'uploaded map');
@@ -250,8 +117,10 @@ test('bad maps end with the program\'s message and status 1', async () => {
         ['-400 -400', size(-400, -400)],
         // More than wasm memory holds: the program's message, not a hung page.
         ['14000 14000', 'drone-reach: not enough memory for the 14000 x 14000 map image'],
+        // The grid fits, the window does not.
+        ['16383 16383', 'drone-reach: not enough memory for the 16383 x 16383 map image'],
     ];
-    const page = await started(`${base}/drone-reach.html`);
+    const page = await started('drone-reach.html');
     for (const [text, message] of cases) {
         await upload(page, text);
         const s = await ended(page);
@@ -264,7 +133,7 @@ test('bad maps end with the program\'s message and status 1', async () => {
 });
 
 test('choosing another map, even before the first has started, ends it and shows the new one', async () => {
-    const page = await open(browser, `${base}/drone-reach.html?map=lake`);
+    const page = await openPage('drone-reach.html?map=lake');
     await page.select('#map', 'coast');
     const m = parseMap(mapText('coast'));
     await page.waitForFunction((w) => document.getElementById('canvas').width === w &&
@@ -275,7 +144,7 @@ test('choosing another map, even before the first has started, ends it and shows
 });
 
 test('an unknown map name is reported and the lake shown', async () => {
-    const page = await started(`${base}/drone-reach.html?map=nowhere`);
+    const page = await started('drone-reach.html?map=nowhere');
     const m = parseMap(mapText('lake'));
     assertPicture(await shown(page), m, render(m), 'lake');
     await page.waitForFunction(() => document.getElementById('output').textContent.includes('nowhere'));
@@ -283,7 +152,7 @@ test('an unknown map name is reported and the lake shown', async () => {
 });
 
 test('keys typed in the page arrive as the layer\'s key codes', async () => {
-    const page = await started(`${base}/tests/keys.html`);
+    const page = await started('tests/keys.html');
     const session = await page.createCDPSession();
     // Through the browser's own input path, as a keyboard types them
     // (puppeteer's type() inserts characters off its US layout as text).
@@ -309,7 +178,7 @@ test('keys typed in the page arrive as the layer\'s key codes', async () => {
 });
 
 test('pixo-demo: TrueType heading, timer ticks, typing, and S offers the picture as a BMP download', async () => {
-    const page = await started(`${base}/pixo-demo.html`);
+    const page = await started('pixo-demo.html');
     const first = await shown(page);
     assert.deepStrictEqual([first.w, first.h], [480, 320]);
     let yellow = 0;
