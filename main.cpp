@@ -13,12 +13,47 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+
+// The program's only system-specific steps, each with a portable fallback.
+#ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// Opens a file for reading without waiting: open() on a FIFO would wait for
+// a writer, and O_NONBLOCK makes it return at once. Reads then block as
+// usual; the caller checks what was opened before reading.
+std::FILE* open_without_waiting(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::FILE* file =
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!file) ::close(fd);
+    return file;
+}
+
+// A write to a closed pipe fails with an error (the message is lost) instead
+// of ending the program by SIGPIPE, so the exit status is the one the
+// program chose.
+void ignore_closed_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+} // namespace
+#else
+namespace {
+// Opening a named pipe does not wait for its other end here.
+std::FILE* open_without_waiting(const char* path) { return std::fopen(path, "rb"); }
+// Writes to a closed pipe fail with an error; there is no signal.
+void ignore_closed_pipes() {}
+} // namespace
+#endif
 
 using namespace pixo;
 using std::vector;
@@ -176,12 +211,13 @@ Map::Map(const std::string& file_name)
         status_ = load_status::unreadable;
     };
     // Only a regular file is read: a directory cannot be, and a FIFO or a
-    // device could keep the program waiting or reading for ever.
-    std::error_code ec;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::filesystem::is_regular_file(file_name, ec) ? std::fopen(file_name.c_str(), "rb") : nullptr,
-        &std::fclose);
-    if (!file) {
+    // device could keep the program waiting or reading for ever. What was
+    // opened is checked, not the name, so nothing swapped in between the
+    // check and the open can be read.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_without_waiting(file_name.c_str()),
+                                                               &std::fclose);
+    struct stat opened {};
+    if (!file || fstat(fileno(file.get()), &opened) != 0 || !S_ISREG(opened.st_mode)) {
         unreadable();
         return;
     }
@@ -431,6 +467,7 @@ command_line parse_command_line(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    ignore_closed_pipes();
     const command_line cl = parse_command_line(argc, argv);
     if (cl.exit_status >= 0) return cl.exit_status;
 

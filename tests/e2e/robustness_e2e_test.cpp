@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace pixo_test;
 
@@ -163,6 +167,86 @@ TEST(ClosedStreams, MessagesGoNowhereAndTheStatusIsOne)
         ASSERT_TRUE(res.exited) << r.redirect << ": signal " << res.signal
                                 << (res.timed_out ? ", timed out" : "");
         EXPECT_EQ(res.status, 1) << r.redirect;
+    }
+}
+
+// terkep.txt swapped between a regular file and a FIFO as fast as a loop
+// can rename links over it, while the program starts again and again: every
+// run ends at once, with the file's message or "cannot be read", and never
+// waits in open() for a writer to the FIFO.
+TEST(MapFileSwap, AFifoSwappedInNeverKeepsTheProgramWaiting)
+{
+    temp_dir dir;
+    dir.write("regular.txt", "0 5");
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const std::string target = dir.file("terkep.txt"), link = dir.file("next");
+        for (int i = 0; !stop; ++i) {
+            unlink(link.c_str());
+            if (symlink(i % 2 ? "fifo" : "regular.txt", link.c_str()) == 0)
+                std::rename(link.c_str(), target.c_str());
+        }
+    });
+    const std::string unreadable = "The file cannot be read\n";
+    const std::string bad_size = size_error("0", "5");
+    int fifo_seen = 0, file_seen = 0;
+    for (int i = 0; i < 300; ++i) {
+        const run_result r = run({DRONE_REACH}, dir.path(), {{"SDL_VIDEODRIVER", "dummy"}}, 10);
+        if (r.timed_out || !r.exited || r.status != 1) {
+            stop = true;
+            swapper.join();
+            FAIL() << "run " << i << (r.timed_out ? ": waited for a writer" : ": ended by signal or status")
+                   << " (status " << r.status << ", signal " << r.signal << ")";
+        }
+        if (r.out == unreadable && r.err.empty())
+            ++fifo_seen;
+        else if (r.out.empty() && r.err == bad_size)
+            ++file_seen;
+        else
+            ADD_FAILURE() << "run " << i << ": out '" << r.out << "', err '" << r.err << "'";
+    }
+    stop = true;
+    swapper.join();
+    // Both kinds were met, so the swap raced the program's start-up.
+    EXPECT_GT(fifo_seen, 0);
+    EXPECT_GT(file_seen, 0);
+}
+
+// Standard output or error a pipe whose reader has ended, as in
+// `drone-reach /nonexistent | true`: the message is lost and the status is
+// the documented one, not death by SIGPIPE.
+TEST(ClosedPipe, EndsWithTheDocumentedStatus)
+{
+    struct row {
+        const char* what;
+        std::vector<std::string> argv;
+        int stream; // the closed one: 1 output, 2 error
+        int status;
+        std::string err; // checked when the closed stream is standard output
+    };
+    temp_dir dir;
+    dir.write("bad.txt", "0 5");
+    for (const row& t : {
+             row{"a missing map", {DRONE_REACH, "/nonexistent"}, 1, 1, ""},
+             row{"--help", {DRONE_REACH, "--help"}, 1, 0, ""},
+             row{"--version", {DRONE_REACH, "--version"}, 1, 0, ""},
+             row{"a bad map size", {DRONE_REACH, "bad.txt"}, 2, 1, ""},
+             row{"an unknown option", {DRONE_REACH, "-x"}, 2, 2, ""},
+             row{"drone-mapgen's map",
+                 {DRONE_MAPGEN},
+                 1,
+                 1,
+                 "drone-mapgen: cannot write standard output: Broken pipe\n"},
+             row{"drone-mapgen --help", {DRONE_MAPGEN, "--help"}, 1, 0, ""},
+             row{"drone-mapgen's bad value", {DRONE_MAPGEN, "--width", "0"}, 2, 2, ""},
+         }) {
+        const run_result r = run(t.argv, dir.path(), {{"SDL_VIDEODRIVER", "dummy"}}, 20, t.stream);
+        ASSERT_TRUE(r.exited) << t.what << ": signal " << r.signal << (r.timed_out ? ", timed out" : "");
+        EXPECT_EQ(r.status, t.status) << t.what;
+        if (t.stream == 1) {
+            EXPECT_EQ(r.err, t.err) << t.what;
+        }
     }
 }
 
