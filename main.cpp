@@ -8,6 +8,7 @@
 // black; above 20 a cell blocks it. The drone stays closer than 50 cells to
 // its launch cell and moves between edge-adjacent cells only.
 #include "graphics"
+#include "tools/printable.h"
 
 #include <algorithm>
 #include <climits>
@@ -230,7 +231,7 @@ Map::Map(const std::string& file_name)
     }
     const int max = static_cast<int>(max_side);
     if (XX < 1 || YY < 1 || XX > max || YY > max) {
-        std::cerr << file_name << ": unsupported map size " << XX << " x " << YY
+        std::cerr << drone::printable(file_name) << ": unsupported map size " << XX << " x " << YY
                   << " (width and height must be 1 to " << max << ")" << std::endl;
         status_ = load_status::bad_size;
         return;
@@ -247,8 +248,8 @@ Map::Map(const std::string& file_name)
     } catch (const std::bad_alloc&) {
         mapPoints = vector<vector<int>>();
         closed_flags = vector<vector<bool>>();
-        std::cerr << file_name << ": not enough memory for a map of " << XX << " x " << YY << " cells"
-                  << std::endl;
+        std::cerr << drone::printable(file_name) << ": not enough memory for a map of " << XX << " x " << YY
+                  << " cells" << std::endl;
         status_ = load_status::no_memory;
         return;
     }
@@ -458,7 +459,8 @@ command_line parse_command_line(int argc, char** argv)
             options_done = true;
             continue;
         }
-        if (!options_done && a.size() > 1 && a[0] == '-') return wrong("unknown option '" + a + "'");
+        if (!options_done && a.size() > 1 && a[0] == '-')
+            return wrong("unknown option '" + drone::printable(a) + "'");
         if (++paths > 1) return wrong("more than one map file given");
         cl.map = a;
     }
@@ -478,7 +480,7 @@ int main(int argc, char** argv)
         std::cerr << "drone-reach: cannot open a window of " << XX << " x " << YY << " pixels" << std::endl;
         return 1;
     }
-    gout.set_title("drone-reach - " + cl.map);
+    gout.set_title("drone-reach - " + drone::printable(cl.map));
     canvas background(XX, YY);
     canvas dot(2, 2);
     if (background.width() == 0 || dot.width() == 0) {

@@ -10,6 +10,8 @@
 //   coast    deep sea on the left rising to a coast with bays and islands
 //   shallow  depth 10 everywhere except one launch cell of -10 in the middle
 //            (the worst case for the reach: its whole disc is painted)
+#include "printable.h"
+
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -136,8 +138,8 @@ int main(int argc, char** argv)
             char* end = nullptr;
             const long n = std::strtol(v.c_str(), &end, 10);
             if (v.empty() || *end || n < lo || n > hi)
-                usage("bad value for " + a + ": '" + v + "' (a whole number from " + std::to_string(lo) +
-                      " to " + std::to_string(hi) + ")");
+                usage("bad value for " + a + ": '" + drone::printable(v) + "' (a whole number from " +
+                      std::to_string(lo) + " to " + std::to_string(hi) + ")");
             return n;
         };
         if (a == "-h" || a == "--help") {
@@ -155,12 +157,12 @@ int main(int argc, char** argv)
         else if (a == "-o")
             o.out = value();
         else
-            usage("unknown option '" + a + "'");
+            usage("unknown option '" + drone::printable(a) + "'");
     }
     if (o.style != "lake" && o.style != "coast" && o.style != "shallow")
-        usage("unknown style '" + o.style + "' (lake, coast or shallow)");
+        usage("unknown style '" + drone::printable(o.style) + "' (lake, coast or shallow)");
 
-    const std::string target = o.out.empty() ? "standard output" : o.out;
+    const std::string target = o.out.empty() ? "standard output" : drone::printable(o.out);
     auto cannot_write = [&](int error) {
         std::fprintf(stderr, "drone-mapgen: cannot write %s: %s\n", target.c_str(), std::strerror(error));
         return 1;

@@ -250,6 +250,77 @@ TEST(ClosedPipe, EndsWithTheDocumentedStatus)
     }
 }
 
+// File names with control characters, bytes that are not UTF-8 and
+// characters that break or reorder a line: the window title and the
+// messages show them escaped, one line that names the file given; other
+// UTF-8 is kept.
+struct name_case {
+    const char* what;
+    std::string name;
+    std::string shown;
+};
+void PrintTo(const name_case& c, std::ostream* os) { *os << c.what; }
+
+class FileNames : public ::testing::TestWithParam<name_case> {};
+
+TEST_P(FileNames, AreShownEscapedInMessagesAndTheTitle)
+{
+    const name_case& t = GetParam();
+    {
+        temp_dir dir;
+        dir.write(t.name, "0 5");
+        const run_result r = run({DRONE_REACH, t.name}, dir.path(), {{"SDL_VIDEODRIVER", "dummy"}}, 20);
+        ASSERT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, t.shown + ": unsupported map size 0 x 5 (width and height must be 1 to 16383)\n");
+    }
+    xserver x;
+    app prog(x, [&](temp_dir& d) { d.write(t.name, "3 2 1 2 3 4 5 6"); }, DRONE_REACH, {t.name});
+    ASSERT_NE(prog.wait_window(), 0u) << prog.process().err();
+    const std::string want = "drone-reach - " + t.shown;
+    EXPECT_TRUE(prog.wait_for([&](const image&) { return prog.title() == want; }, 20)) << prog.title();
+    prog.tap("Escape");
+    ASSERT_TRUE(prog.process().wait(20));
+    EXPECT_EQ(prog.process().result().status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileNames,
+    ::testing::Values(
+        name_case{"newline", "new\nline.txt", "new\\nline.txt"},
+        name_case{"tab_and_return", "a\tb\rc.txt", "a\\tb\\rc.txt"},
+        name_case{"terminal_escape", "\x1b[31mred\x1b]0;x\x07.txt", "\\x1b[31mred\\x1b]0;x\\x07.txt"},
+        name_case{"del", "del\x7f.txt", "del\\x7f.txt"},
+        name_case{"backslash", "back\\slash.txt", "back\\\\slash.txt"},
+        name_case{"latin1_byte", "caf\xe9.txt", "caf\\xe9.txt"},
+        name_case{"stray_bytes", "\xff\xfe\x80.txt", "\\xff\\xfe\\x80.txt"},
+        name_case{"overlong_slash", "\xc0\xaf.txt", "\\xc0\\xaf.txt"},
+        name_case{"surrogate", "\xed\xa0\x80.txt", "\\xed\\xa0\\x80.txt"},
+        name_case{"beyond_unicode", "\xf4\x90\x80\x80.txt", "\\xf4\\x90\\x80\\x80.txt"},
+        name_case{"truncated_at_end", "end\xe2\x82", "end\\xe2\\x82"},
+        name_case{"c1_csi",
+                  "\xc2\x9b"
+                  "31m.txt",
+                  "\\xc2\\x9b31m.txt"},
+        name_case{"line_separator",
+                  "a\xe2\x80\xa8"
+                  "b.txt",
+                  "a\\xe2\\x80\\xa8b.txt"},
+        name_case{"right_to_left_override", "\xe2\x80\xaetxt.exe", "\\xe2\\x80\\xaetxt.exe"},
+        name_case{"utf8_kept", "t\xc3\xa9rk\xc3\xa9p \xc5\x91 \xe2\x82\xac.txt",
+                  "t\xc3\xa9rk\xc3\xa9p \xc5\x91 \xe2\x82\xac.txt"},
+        name_case{"four_byte_utf8_kept", "map \xf0\x9f\x97\xba.txt", "map \xf0\x9f\x97\xba.txt"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(UnknownOption, IsShownEscaped)
+{
+    const run_result r = run({DRONE_REACH, "-\x1b[2J\n"}, "", {{"SDL_VIDEODRIVER", "dummy"}}, 20);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "drone-reach: unknown option '-\\x1b[2J\\n'\nTry 'drone-reach --help' for more information.\n");
+}
+
 long status_kb(long pid, const char* field)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
