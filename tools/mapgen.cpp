@@ -13,6 +13,7 @@
 #include "printable.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -133,11 +134,14 @@ int main(int argc, char** argv)
             if (i + 1 >= argc) usage("missing value for " + a);
             return argv[++i];
         };
+        // Decimal digits only: no sign, no blanks, nothing after them.
         auto number = [&](long lo, long hi) {
             const std::string v = value();
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || n < lo || n > hi)
+            long n = -1;
+            const char* end = v.data() + v.size();
+            const bool digits = !v.empty() && v[0] >= '0' && v[0] <= '9';
+            const auto [stop, ec] = std::from_chars(v.data(), end, n);
+            if (!digits || ec != std::errc() || stop != end || n < lo || n > hi)
                 usage("bad value for " + a + ": '" + drone::printable(v) + "' (a whole number from " +
                       std::to_string(lo) + " to " + std::to_string(hi) + ")");
             return n;
@@ -154,9 +158,10 @@ int main(int argc, char** argv)
             o.seed = static_cast<std::uint64_t>(number(0, 2147483647));
         else if (a == "--style")
             o.style = value();
-        else if (a == "-o")
+        else if (a == "-o") {
             o.out = value();
-        else
+            if (o.out.empty()) usage("-o needs a file name (without -o the map goes to standard output)");
+        } else
             usage("unknown option '" + drone::printable(a) + "'");
     }
     if (o.style != "lake" && o.style != "coast" && o.style != "shallow")
