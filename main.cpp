@@ -476,18 +476,23 @@ int main(int argc, char** argv)
     Map mp(cl.map);
     if (mp.status() != Map::load_status::ok) return 1;
 
+    auto no_memory_for_image = [] {
+        std::cerr << "drone-reach: not enough memory for the " << XX << " x " << YY << " map image"
+                  << std::endl;
+        return 1;
+    };
     if (!gout.open(static_cast<unsigned>(XX), static_cast<unsigned>(YY), false)) {
+        // Where the window lives in the program's own memory (the browser),
+        // a shortage shows here first; an off-screen image of the same size
+        // failing too tells it from a window system's refusal.
+        if (canvas(XX, YY).width() == 0) return no_memory_for_image();
         std::cerr << "drone-reach: cannot open a window of " << XX << " x " << YY << " pixels" << std::endl;
         return 1;
     }
     gout.set_title("drone-reach - " + drone::printable(cl.map));
     canvas background(XX, YY);
     canvas dot(2, 2);
-    if (background.width() == 0 || dot.width() == 0) {
-        std::cerr << "drone-reach: not enough memory for the " << XX << " x " << YY << " map image"
-                  << std::endl;
-        return 1;
-    }
+    if (background.width() == 0 || dot.width() == 0) return no_memory_for_image();
     mp.drawMap(background);
     gout << stamp(background, 0, 0) << refresh;
 
