@@ -1,6 +1,6 @@
 // Shared by the browser tests: a loopback HTTP server over the site folder,
 // Debian's Chromium (never a downloaded one) driven by puppeteer-core, and
-// helpers that read the page's state.
+// helpers that read the page's state and picture and press on it.
 'use strict';
 
 const assert = require('node:assert');
