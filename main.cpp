@@ -8,17 +8,53 @@
 // black; above 20 a cell blocks it. The drone stays closer than 50 cells to
 // its launch cell and moves between edge-adjacent cells only.
 #include "graphics"
+#include "tools/printable.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+
+// The program's only system-specific steps, each with a portable fallback.
+#ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// Opens a file for reading without waiting: open() on a FIFO would wait for
+// a writer, and O_NONBLOCK makes it return at once. Reads then block as
+// usual; the caller checks what was opened before reading.
+std::FILE* open_without_waiting(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::FILE* file =
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!file) ::close(fd);
+    return file;
+}
+
+// A write to a closed pipe fails with an error (the message is lost) instead
+// of ending the program by SIGPIPE, so the exit status is the one the
+// program chose.
+void ignore_closed_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+} // namespace
+#else
+namespace {
+// Opening a named pipe does not wait for its other end here.
+std::FILE* open_without_waiting(const char* path) { return std::fopen(path, "rb"); }
+// Writes to a closed pipe fail with an error; there is no signal.
+void ignore_closed_pipes() {}
+} // namespace
+#endif
 
 using namespace pixo;
 using std::vector;
@@ -176,12 +212,13 @@ Map::Map(const std::string& file_name)
         status_ = load_status::unreadable;
     };
     // Only a regular file is read: a directory cannot be, and a FIFO or a
-    // device could keep the program waiting or reading for ever.
-    std::error_code ec;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::filesystem::is_regular_file(file_name, ec) ? std::fopen(file_name.c_str(), "rb") : nullptr,
-        &std::fclose);
-    if (!file) {
+    // device could keep the program waiting or reading for ever. What was
+    // opened is checked, not the name, so nothing swapped in between the
+    // check and the open can be read.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_without_waiting(file_name.c_str()),
+                                                               &std::fclose);
+    struct stat opened {};
+    if (!file || fstat(fileno(file.get()), &opened) != 0 || !S_ISREG(opened.st_mode)) {
         unreadable();
         return;
     }
@@ -194,7 +231,7 @@ Map::Map(const std::string& file_name)
     }
     const int max = static_cast<int>(max_side);
     if (XX < 1 || YY < 1 || XX > max || YY > max) {
-        std::cerr << file_name << ": unsupported map size " << XX << " x " << YY
+        std::cerr << drone::printable(file_name) << ": unsupported map size " << XX << " x " << YY
                   << " (width and height must be 1 to " << max << ")" << std::endl;
         status_ = load_status::bad_size;
         return;
@@ -211,8 +248,8 @@ Map::Map(const std::string& file_name)
     } catch (const std::bad_alloc&) {
         mapPoints = vector<vector<int>>();
         closed_flags = vector<vector<bool>>();
-        std::cerr << file_name << ": not enough memory for a map of " << XX << " x " << YY << " cells"
-                  << std::endl;
+        std::cerr << drone::printable(file_name) << ": not enough memory for a map of " << XX << " x " << YY
+                  << " cells" << std::endl;
         status_ = load_status::no_memory;
         return;
     }
@@ -425,7 +462,8 @@ command_line parse_command_line(int argc, char** argv)
             options_done = true;
             continue;
         }
-        if (!options_done && a.size() > 1 && a[0] == '-') return wrong("unknown option '" + a + "'");
+        if (!options_done && a.size() > 1 && a[0] == '-')
+            return wrong("unknown option '" + drone::printable(a) + "'");
         if (++paths > 1) return wrong("more than one map file given");
         cl.map = a;
     }
@@ -434,24 +472,30 @@ command_line parse_command_line(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    ignore_closed_pipes();
     const command_line cl = parse_command_line(argc, argv);
     if (cl.exit_status >= 0) return cl.exit_status;
 
     Map mp(cl.map);
     if (mp.status() != Map::load_status::ok) return 1;
 
-    if (!gout.open(static_cast<unsigned>(XX), static_cast<unsigned>(YY), false)) {
-        std::cerr << "drone-reach: cannot open a window of " << XX << " x " << YY << " pixels" << std::endl;
-        return 1;
-    }
-    gout.set_title("drone-reach - " + cl.map);
-    canvas background(XX, YY);
-    canvas dot(2, 2);
-    if (background.width() == 0 || dot.width() == 0) {
+    auto no_memory_for_image = [] {
         std::cerr << "drone-reach: not enough memory for the " << XX << " x " << YY << " map image"
                   << std::endl;
         return 1;
+    };
+    if (!gout.open(static_cast<unsigned>(XX), static_cast<unsigned>(YY), false)) {
+        // Where the window lives in the program's own memory (the browser),
+        // a shortage shows here first; an off-screen image of the same size
+        // failing too tells it from a window system's refusal.
+        if (canvas(XX, YY).width() == 0) return no_memory_for_image();
+        std::cerr << "drone-reach: cannot open a window of " << XX << " x " << YY << " pixels" << std::endl;
+        return 1;
     }
+    gout.set_title("drone-reach - " + drone::printable(cl.map));
+    canvas background(XX, YY);
+    canvas dot(2, 2);
+    if (background.width() == 0 || dot.width() == 0) return no_memory_for_image();
     mp.drawMap(background);
     gout << stamp(background, 0, 0) << refresh;
 

@@ -41,7 +41,7 @@ std::vector<std::string> make_env(const std::map<std::string, std::string>& chan
 
 int spawn(const std::vector<std::string>& argv, const std::string& dir,
           const std::map<std::string, std::string>& env, const std::string& out_file,
-          const std::string& err_file)
+          const std::string& err_file, int closed_pipe)
 {
     const std::vector<std::string> envs = make_env(env);
     std::vector<char*> cargv, cenv;
@@ -58,6 +58,11 @@ int spawn(const std::vector<std::string>& argv, const std::string& dir,
         const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(126);
+        // As a shell starts a pipeline's program: SIGPIPE at its default.
+        int no_reader[2];
+        if (closed_pipe >= 0 && (pipe(no_reader) != 0 || close(no_reader[0]) != 0 ||
+                                 dup2(no_reader[1], closed_pipe) < 0 || signal(SIGPIPE, SIG_DFL) == SIG_ERR))
             _exit(126);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
         setpgid(0, 0);
@@ -86,10 +91,10 @@ std::string read_file(const std::string& path)
 }
 
 child::child(const std::vector<std::string>& argv, const std::string& dir,
-             const std::map<std::string, std::string>& env)
+             const std::map<std::string, std::string>& env, int closed_pipe)
     : out_file_(scratch_name("out")), err_file_(scratch_name("err"))
 {
-    pid_ = spawn(argv, dir, env, out_file_, err_file_);
+    pid_ = spawn(argv, dir, env, out_file_, err_file_, closed_pipe);
 }
 
 child::~child()
@@ -144,9 +149,9 @@ std::string child::out() const { return done_ ? result_.out : read_file(out_file
 std::string child::err() const { return done_ ? result_.err : read_file(err_file_); }
 
 run_result run(const std::vector<std::string>& argv, const std::string& dir,
-               const std::map<std::string, std::string>& env, double timeout_s)
+               const std::map<std::string, std::string>& env, double timeout_s, int closed_pipe)
 {
-    child c(argv, dir, env);
+    child c(argv, dir, env, closed_pipe);
     if (!c.wait(timeout_s)) c.kill_now();
     return c.result();
 }

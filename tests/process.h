@@ -19,16 +19,18 @@ struct run_result {
 
 // Starts argv[0] with the given arguments in dir, the current environment
 // changed by env (an empty value unsets a variable), and waits at most
-// timeout_s seconds before killing it.
+// timeout_s seconds before killing it. closed_pipe 1 or 2 makes standard
+// output or error a pipe whose reading end is closed, as in `program | true`
+// once true has ended; that stream is then not captured.
 run_result run(const std::vector<std::string>& argv, const std::string& dir,
-               const std::map<std::string, std::string>& env, double timeout_s);
+               const std::map<std::string, std::string>& env, double timeout_s, int closed_pipe = -1);
 
 // A child process left running (for the end-to-end tests). Killed and reaped
 // on destruction if still alive.
 class child {
 public:
     child(const std::vector<std::string>& argv, const std::string& dir,
-          const std::map<std::string, std::string>& env);
+          const std::map<std::string, std::string>& env, int closed_pipe = -1);
     ~child();
     child(const child&) = delete;
     child& operator=(const child&) = delete;

@@ -10,7 +10,12 @@
 //   coast    deep sea on the left rising to a coast with bays and islands
 //   shallow  depth 10 everywhere except one launch cell of -10 in the middle
 //            (the worst case for the reach: its whole disc is painted)
+#include "printable.h"
+
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +75,10 @@ const char* const usage_text =
     "  --style S               lake (default), coast, or shallow (a shallow map with one\n"
     "                          launch cell in the middle)\n"
     "  -o FILE                 write to FILE instead of standard output\n"
-    "  -h, --help              show this text and exit\n";
+    "  -h, --help              show this text and exit\n"
+    "\n"
+    "Exit status: 0 when the map is written; 1 when it cannot be (a closed pipe\n"
+    "included); 2 for a wrong command line.\n";
 
 // A one-line error and the usage hint on standard error; status 2.
 [[noreturn]] void usage(const std::string& why)
@@ -114,6 +122,11 @@ int depth_at(const options& o, int x, int y)
 
 int main(int argc, char** argv)
 {
+#ifdef SIGPIPE
+    // A closed pipe makes the write fail (status 1, "cannot write") instead
+    // of ending the program by a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -121,13 +134,16 @@ int main(int argc, char** argv)
             if (i + 1 >= argc) usage("missing value for " + a);
             return argv[++i];
         };
+        // Decimal digits only: no sign, no blanks, nothing after them.
         auto number = [&](long lo, long hi) {
             const std::string v = value();
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || n < lo || n > hi)
-                usage("bad value for " + a + ": '" + v + "' (a whole number from " + std::to_string(lo) +
-                      " to " + std::to_string(hi) + ")");
+            long n = -1;
+            const char* end = v.data() + v.size();
+            const bool digits = !v.empty() && v[0] >= '0' && v[0] <= '9';
+            const auto [stop, ec] = std::from_chars(v.data(), end, n);
+            if (!digits || ec != std::errc() || stop != end || n < lo || n > hi)
+                usage("bad value for " + a + ": '" + drone::printable(v) + "' (a whole number from " +
+                      std::to_string(lo) + " to " + std::to_string(hi) + ")");
             return n;
         };
         if (a == "-h" || a == "--help") {
@@ -142,34 +158,38 @@ int main(int argc, char** argv)
             o.seed = static_cast<std::uint64_t>(number(0, 2147483647));
         else if (a == "--style")
             o.style = value();
-        else if (a == "-o")
+        else if (a == "-o") {
             o.out = value();
-        else
-            usage("unknown option '" + a + "'");
+            if (o.out.empty()) usage("-o needs a file name (without -o the map goes to standard output)");
+        } else
+            usage("unknown option '" + drone::printable(a) + "'");
     }
     if (o.style != "lake" && o.style != "coast" && o.style != "shallow")
-        usage("unknown style '" + o.style + "' (lake, coast or shallow)");
+        usage("unknown style '" + drone::printable(o.style) + "' (lake, coast or shallow)");
 
-    std::FILE* f = o.out.empty() ? stdout : std::fopen(o.out.c_str(), "wb");
-    if (!f) {
-        std::perror(o.out.c_str());
+    const std::string target = o.out.empty() ? "standard output" : drone::printable(o.out);
+    auto cannot_write = [&](int error) {
+        std::fprintf(stderr, "drone-mapgen: cannot write %s: %s\n", target.c_str(), std::strerror(error));
         return 1;
-    }
+    };
+    std::FILE* f = o.out.empty() ? stdout : std::fopen(o.out.c_str(), "wb");
+    if (!f) return cannot_write(errno);
+    int error = 0; // the first write's failure; nothing is written after it
+    auto put = [&](const std::string& text) {
+        if (!error && std::fwrite(text.data(), 1, text.size(), f) != text.size()) error = errno ? errno : EIO;
+    };
     std::string line = std::to_string(o.width) + " " + std::to_string(o.height) + "\n";
-    std::fwrite(line.data(), 1, line.size(), f);
-    for (int x = 0; x < o.width; ++x) {
+    put(line);
+    for (int x = 0; x < o.width && !error; ++x) {
         line.clear();
         for (int y = 0; y < o.height; ++y) {
             line += std::to_string(depth_at(o, x, y));
             line += y + 1 < o.height ? ' ' : '\n';
         }
-        std::fwrite(line.data(), 1, line.size(), f);
+        put(line);
     }
-    const bool ok = std::fflush(f) == 0 && !std::ferror(f);
-    if (f != stdout) std::fclose(f);
-    if (!ok) {
-        std::fprintf(stderr, "drone-mapgen: write failed\n");
-        return 1;
-    }
+    if (!error && std::fflush(f) != 0) error = errno ? errno : EIO;
+    if (f != stdout && std::fclose(f) != 0 && !error) error = errno ? errno : EIO;
+    if (error) return cannot_write(error);
     return 0;
 }

@@ -1,6 +1,15 @@
 // A static file server for the browser pages, on loopback only.
 // Usage: node tools/serve.js DIR [PORT]   (PORT 0 or none: a free port)
 // As a module: serve(dir, port) resolves to the listening http.Server.
+//
+// Only regular files whose real path (symbolic links resolved) lies inside
+// the folder's real path are served, to GET and HEAD. A request that cannot
+// be a path (bad percent-encoding, a NUL byte) gets 400; anything else
+// outside the folder or missing gets 404, another method 405. Requests
+// whose Host header does not name this server's loopback address and port
+// get 421 Misdirected Request: that is what a page of another site sees
+// after pointing its own name at 127.0.0.1 (DNS rebinding), so it cannot
+// read the site through the visitor's browser.
 'use strict';
 
 const http = require('http');
@@ -12,31 +21,101 @@ const types = {
     '.css': 'text/css', '.txt': 'text/plain; charset=utf-8', '.ttf': 'font/ttf', '.png': 'image/png',
 };
 
+const address = '127.0.0.1';
+
+// The path a request names, decoded, or null when it names none.
+function requestPath(url) {
+    if (!url.startsWith('/')) return null;
+    const raw = url.replace(/[?#].*$/s, '');
+    let rel;
+    try {
+        rel = decodeURIComponent(raw);
+    } catch (e) {
+        return null; // malformed percent-encoding or UTF-8
+    }
+    if (rel.includes('\0')) return null;
+    return rel.endsWith('/') ? rel + 'index.html' : rel;
+}
+
+// The Host values that name this server: the loopback address or localhost
+// with the port, and without it where the port is HTTP's default.
+function hostAllowed(host, port) {
+    if (typeof host !== 'string') return false;
+    const names = [address, 'localhost'];
+    const h = host.toLowerCase();
+    return names.some((n) => h === `${n}:${port}` || (port === 80 && h === n));
+}
+
+// The file for rel, opened, with its stat, when it is a regular file inside
+// realRoot; null otherwise.
+async function openInside(realRoot, rel) {
+    const lexical = path.join(realRoot, path.normalize(rel));
+    if (!lexical.startsWith(realRoot + path.sep)) return null;
+    let real;
+    try {
+        real = await fs.promises.realpath(lexical);
+    } catch (e) {
+        return null;
+    }
+    if (!real.startsWith(realRoot + path.sep)) return null;
+    // O_NONBLOCK: a FIFO placed in the folder must not keep the request
+    // waiting in open(); it is refused below as not a regular file.
+    let handle;
+    try {
+        handle = await fs.promises.open(real, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
+    } catch (e) {
+        return null;
+    }
+    const stat = await handle.stat();
+    if (!stat.isFile()) {
+        await handle.close();
+        return null;
+    }
+    return {handle, stat, real};
+}
+
 function serve(dir, port = 0) {
-    const root = path.resolve(dir);
-    const server = http.createServer((req, res) => {
-        let rel = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-        if (rel.endsWith('/')) rel += 'index.html';
-        const file = path.join(root, path.normalize(rel));
-        // Nothing outside the folder is served.
-        if (!file.startsWith(root + path.sep)) {
-            res.writeHead(403);
-            res.end();
-            return;
-        }
-        fs.readFile(file, (err, data) => {
-            if (err) {
-                res.writeHead(404);
-                res.end();
-                return;
+    const realRoot = fs.realpathSync(path.resolve(dir));
+    // A missing Host is refused below like a wrong one (Node's own check
+    // would answer 400 without the headers every answer here carries).
+    const server = http.createServer({requireHostHeader: false}, async (req, res) => {
+        const end = (status, headers = {}, body) => {
+            res.writeHead(status, {'X-Content-Type-Options': 'nosniff', ...headers});
+            res.end(body);
+        };
+        try {
+            if (!hostAllowed(req.headers.host, server.address().port)) return end(421);
+            if (req.method !== 'GET' && req.method !== 'HEAD') return end(405, {Allow: 'GET, HEAD'});
+            const rel = requestPath(req.url);
+            if (rel === null) return end(400);
+            const file = await openInside(realRoot, rel);
+            if (!file) return end(404);
+            let data;
+            try {
+                data = req.method === 'HEAD' ? undefined : await file.handle.readFile();
+            } finally {
+                await file.handle.close();
             }
-            res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
-            res.end(data);
-        });
+            end(200, {
+                'Content-Type': types[path.extname(file.real)] || 'application/octet-stream',
+                'Content-Length': String(data ? data.length : file.stat.size),
+            }, data);
+        } catch (e) {
+            // A read that failed part-way; the server goes on.
+            if (!res.headersSent) end(500);
+            else res.destroy();
+        }
+    });
+    // HTTP that cannot be parsed: Node's own answer, with the same header.
+    server.on('clientError', (err, socket) => {
+        if (err.code === 'ECONNRESET' || !socket.writable) return socket.destroy();
+        const status = {HPE_HEADER_OVERFLOW: '431 Request Header Fields Too Large',
+            ERR_HTTP_REQUEST_TIMEOUT: '408 Request Timeout'}[err.code] || '400 Bad Request';
+        socket.end(`HTTP/1.1 ${status}\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n`);
     });
     return new Promise((resolve, reject) => {
         server.once('error', reject);
-        server.listen(port, '127.0.0.1', () => resolve(server));
+        server.listen(port, address, () => resolve(server));
     });
 }
 
@@ -45,7 +124,7 @@ module.exports = {serve};
 if (require.main === module) {
     const [dir, port] = process.argv.slice(2);
     serve(dir, Number(port || 0)).then((server) => {
-        const base = `http://127.0.0.1:${server.address().port}`;
+        const base = `http://${address}:${server.address().port}`;
         console.log(`Serving ${path.resolve(dir)} on ${base} (Ctrl+C stops)`);
         console.log(`  drone-reach: ${base}/drone-reach.html   (another map: ${base}/drone-reach.html?map=coast)`);
         console.log(`  pixo-demo:   ${base}/pixo-demo.html`);

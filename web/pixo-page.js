@@ -1,19 +1,30 @@
 // Runs one pixo program at a time in the page: the program draws into
 // <canvas id="canvas">, its standard output and error go to <pre id="output">
-// and its exit status to <p id="status">. Starting another run first ends the
-// running one (its input stream ends, as when a desktop window is closed).
+// and its exit status to <p id="status">.
+//
+// Each run() is a request; the latest one wins however quickly they come.
+// A request ends the running program at once (its input stream ends, as when
+// a desktop window is closed), waits until it has ended, then starts the new
+// one, unless a later request came meanwhile, which then starts instead. So
+// at most one program is ever alive and the canvas shows the latest
+// request's program. Keys pressed from the request until that program
+// listens are kept and handed to it, so none is lost while it starts.
 //
 // For tests and tools the page keeps its state on document.body.dataset:
-// state ("running", "exited", "failed"), status (the exit status), frames
-// (presentations so far), firstFrame and lastFrame (when the first and the
-// latest presentation ended, in milliseconds since the page's navigation).
+// state ("starting", "running", "exited", "failed"), status (the exit
+// status), frames (presentations so far), firstFrame and lastFrame (when the
+// first and the latest presentation ended, in milliseconds since the page's
+// navigation). Only the latest request's program changes them.
 'use strict';
 
 var pixoPage = (function () {
     var canvas = document.getElementById('canvas');
     var output = document.getElementById('output');
     var statusLine = document.getElementById('status');
-    var running = null; // {module, ended: Promise}
+    var current = null; // the program started last: {ready, ended, done}
+    var latest = 0;     // the number of the latest request
+    var turns = Promise.resolve(); // ends and starts, one after another
+    var giveWay = function () {}; // lets a request still waiting for its files go
 
     var echo = false; // also to the console (test runs)
 
@@ -26,66 +37,143 @@ var pixoPage = (function () {
         document.body.dataset.state = state;
     }
 
-    // Ends the running program, once it has started, by ending its input.
-    function stop() {
-        if (!running) return Promise.resolve();
-        var r = running;
-        running = null;
+    // Keys pressed while a program starts, handed to it once it listens. The
+    // same keys as the program takes: none typed into the page's form
+    // controls, no repeats of a held key.
+    var keys = {
+        held: null, // the events kept; null while not keeping
+        keep: function (e) {
+            if (/^(INPUT|SELECT|TEXTAREA|BUTTON)$/.test(e.target && e.target.tagName) || e.repeat) return;
+            keys.held.push(e);
+            if (!e.ctrlKey && !e.metaKey) e.preventDefault();
+        },
+        hold: function () {
+            if (keys.held) return;
+            keys.held = [];
+            window.addEventListener('keydown', keys.keep, true);
+            window.addEventListener('keyup', keys.keep, true);
+        },
+        // Stops keeping; with deliver, the kept keys go to the page again, in
+        // order, where the program now listens.
+        release: function (deliver) {
+            if (!keys.held) return;
+            var held = keys.held;
+            keys.held = null;
+            window.removeEventListener('keydown', keys.keep, true);
+            window.removeEventListener('keyup', keys.keep, true);
+            if (!deliver) return;
+            held.forEach(function (e) {
+                window.dispatchEvent(new KeyboardEvent(e.type, {
+                    key: e.key, code: e.code, location: e.location, ctrlKey: e.ctrlKey, shiftKey: e.shiftKey,
+                    altKey: e.altKey, metaKey: e.metaKey, bubbles: true, cancelable: true,
+                }));
+            });
+        },
+    };
+
+    // Ends the program started last, once it has started, by ending its
+    // input; resolves when it has ended.
+    function stopCurrent() {
+        if (!current) return Promise.resolve();
+        var r = current;
+        current = null;
         return r.ready.then(function (m) {
-            if (document.body.dataset.state === 'running') m._pixo_web_quit();
+            if (!r.done) m._pixo_web_quit();
             return r.ended;
         }, function () {
             return r.ended; // it failed to start, and onAbort said so
         });
     }
 
-    // factory: the program's module factory; options.files: {path: bytes}
-    // written before it starts; options.args: its arguments;
-    // options.onModule(module, FS) before it starts; options.echo: output
-    // to the console as well.
-    function run(factory, options) {
-        return stop().then(function () {
-            echo = !!options.echo;
-            output.textContent = '';
-            statusLine.textContent = '';
-            document.body.dataset.frames = '0';
-            delete document.body.dataset.status;
-            setState('running');
-            var finish;
-            var ended = new Promise(function (resolve) { finish = resolve; });
-            var r = {ready: null, ended: ended};
-            running = r;
-            var settings = {
-                canvas: canvas,
-                arguments: options.args || [],
-                print: say,
-                printErr: say,
-                onPresent: function () {
-                    var data = document.body.dataset;
-                    data.frames = String(Number(data.frames) + 1);
-                    data.lastFrame = String(performance.now());
-                    if (data.frames === '1') data.firstFrame = data.lastFrame;
-                },
-                preRun: [function (m) {
-                    var files = options.files || {};
-                    for (var path in files) m.FS.writeFile(path, files[path]);
-                    if (options.onModule) options.onModule(m, m.FS);
-                }],
-                onExit: function (code) {
+    function start(factory, options, ticket) {
+        echo = !!options.echo;
+        output.textContent = '';
+        statusLine.textContent = '';
+        var mine = function () { return ticket === latest; };
+        var finish;
+        var r = {ready: null, ended: new Promise(function (resolve) { finish = resolve; }), done: false};
+        current = r;
+        var settings = {
+            canvas: canvas,
+            arguments: options.args || [],
+            print: function (text) { if (mine()) say(text); },
+            printErr: function (text) { if (mine()) say(text); },
+            onPresent: function () {
+                if (!mine()) return;
+                var data = document.body.dataset;
+                data.frames = String(Number(data.frames) + 1);
+                data.lastFrame = String(performance.now());
+                if (data.frames === '1') data.firstFrame = data.lastFrame;
+            },
+            preRun: [function (m) {
+                var files = options.files || {};
+                for (var path in files) m.FS.writeFile(path, files[path]);
+                if (options.onModule) options.onModule(m, m.FS);
+            }],
+            onExit: function (code) {
+                r.done = true;
+                if (mine()) {
                     statusLine.textContent = 'The program ended with status ' + code + '.';
                     document.body.dataset.status = String(code);
                     setState('exited');
-                    finish();
-                },
-                onAbort: function (what) {
+                }
+                finish();
+            },
+            onAbort: function (what) {
+                r.done = true;
+                if (mine()) {
                     statusLine.textContent = 'The program stopped: ' + what;
                     setState('failed');
-                    finish();
-                },
-            };
-            r.ready = factory(settings);
-            return r.ready;
+                    keys.release(false);
+                }
+                finish();
+            },
+        };
+        if (mine()) setState('running');
+        // Ready resolves once the program's start-up has run, its input
+        // listeners included, and its entry function waits or has ended.
+        r.ready = factory(settings);
+        r.ready.then(function () {
+            if (mine()) keys.release(true);
+        }, function () {});
+        return r.ready;
+    }
+
+    // Runs a program: factory is its module factory; options (or a promise
+    // of them, such as files still being fetched): files {path: bytes}
+    // written before it starts, args its arguments, onModule(module, FS)
+    // called before it starts, echo its output to the console as well.
+    // Resolves to the module once it has started, to null when a later
+    // request came first; rejects with the options' error when this is
+    // still the latest request (the page has then no program running).
+    function run(factory, options) {
+        var ticket = ++latest;
+        giveWay();
+        var superseded = new Promise(function (resolve) { giveWay = resolve; });
+        setState('starting');
+        document.body.dataset.frames = '0';
+        delete document.body.dataset.status;
+        keys.hold();
+        var prepared = Promise.resolve(options);
+        prepared.catch(function () {}); // reported below, if this request is still the latest
+        var mine = function () { return ticket === latest; };
+        var turn = turns.then(stopCurrent).then(function () {
+            if (!mine()) return null;
+            return Promise.race([prepared, superseded]).then(function (opts) {
+                return mine() ? {ready: start(factory, opts, ticket)} : null;
+            }, function (e) {
+                if (!mine()) return null;
+                keys.release(false);
+                output.textContent = '';
+                statusLine.textContent = '';
+                setState('failed');
+                throw e;
+            });
         });
+        // The next request's turn comes once this one's program is under
+        // way (or this one gave way), not when it ends.
+        turns = turn.then(function () {}, function () {});
+        return turn.then(function (started) { return started && started.ready; });
     }
 
     function fetchBytes(url) {
@@ -95,9 +183,14 @@ var pixoPage = (function () {
         }).then(function (buffer) { return new Uint8Array(buffer); });
     }
 
+    // The bytes of a file from a file input. A folder given there (or a file
+    // gone since it was chosen) cannot be read: a clear error, not the
+    // browser's NotFoundError.
     function readFile(file) {
-        return file.arrayBuffer().then(function (buffer) { return new Uint8Array(buffer); });
+        return file.arrayBuffer().then(function (buffer) { return new Uint8Array(buffer); }, function () {
+            throw new Error('"' + file.name + '" cannot be read; a folder cannot be used, only a map file');
+        });
     }
 
-    return {run: run, stop: stop, say: say, fetchBytes: fetchBytes, readFile: readFile};
+    return {run: run, say: say, fetchBytes: fetchBytes, readFile: readFile};
 })();

@@ -10,11 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace pixo_test;
 
@@ -184,6 +186,157 @@ TEST(ClosedStreams, MessagesGoNowhereAndTheStatusIsOne)
                                 << (res.timed_out ? ", timed out" : "");
         EXPECT_EQ(res.status, 1) << r.redirect;
     }
+}
+
+// terkep.txt swapped between a regular file and a FIFO as fast as a loop
+// can rename links over it, while the program starts again and again: every
+// run ends at once, with the file's message or "cannot be read", and never
+// waits in open() for a writer to the FIFO.
+TEST(MapFileSwap, AFifoSwappedInNeverKeepsTheProgramWaiting)
+{
+    temp_dir dir;
+    dir.write("regular.txt", "0 5");
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const std::string target = dir.file("terkep.txt"), link = dir.file("next");
+        for (int i = 0; !stop; ++i) {
+            unlink(link.c_str());
+            if (symlink(i % 2 ? "fifo" : "regular.txt", link.c_str()) == 0)
+                std::rename(link.c_str(), target.c_str());
+        }
+    });
+    const std::string unreadable = "The file cannot be read\n";
+    const std::string bad_size = size_error("0", "5");
+    int fifo_seen = 0, file_seen = 0;
+    for (int i = 0; i < 300; ++i) {
+        const run_result r = run({DRONE_REACH}, dir.path(), {{"SDL_VIDEODRIVER", "dummy"}}, 10);
+        if (r.timed_out || !r.exited || r.status != 1) {
+            stop = true;
+            swapper.join();
+            FAIL() << "run " << i << (r.timed_out ? ": waited for a writer" : ": ended by signal or status")
+                   << " (status " << r.status << ", signal " << r.signal << ")";
+        }
+        if (r.out == unreadable && r.err.empty())
+            ++fifo_seen;
+        else if (r.out.empty() && r.err == bad_size)
+            ++file_seen;
+        else
+            ADD_FAILURE() << "run " << i << ": out '" << r.out << "', err '" << r.err << "'";
+    }
+    stop = true;
+    swapper.join();
+    // Both kinds were met, so the swap raced the program's start-up.
+    EXPECT_GT(fifo_seen, 0);
+    EXPECT_GT(file_seen, 0);
+}
+
+// Standard output or error a pipe whose reader has ended, as in
+// `drone-reach /nonexistent | true`: the message is lost and the status is
+// the documented one, not death by SIGPIPE.
+TEST(ClosedPipe, EndsWithTheDocumentedStatus)
+{
+    struct row {
+        const char* what;
+        std::vector<std::string> argv;
+        int stream; // the closed one: 1 output, 2 error
+        int status;
+        std::string err; // checked when the closed stream is standard output
+    };
+    temp_dir dir;
+    dir.write("bad.txt", "0 5");
+    for (const row& t : {
+             row{"a missing map", {DRONE_REACH, "/nonexistent"}, 1, 1, ""},
+             row{"--help", {DRONE_REACH, "--help"}, 1, 0, ""},
+             row{"--version", {DRONE_REACH, "--version"}, 1, 0, ""},
+             row{"a bad map size", {DRONE_REACH, "bad.txt"}, 2, 1, ""},
+             row{"an unknown option", {DRONE_REACH, "-x"}, 2, 2, ""},
+             row{"drone-mapgen's map",
+                 {DRONE_MAPGEN},
+                 1,
+                 1,
+                 "drone-mapgen: cannot write standard output: Broken pipe\n"},
+             row{"drone-mapgen --help", {DRONE_MAPGEN, "--help"}, 1, 0, ""},
+             row{"drone-mapgen's bad value", {DRONE_MAPGEN, "--width", "0"}, 2, 2, ""},
+         }) {
+        const run_result r = run(t.argv, dir.path(), {{"SDL_VIDEODRIVER", "dummy"}}, 20, t.stream);
+        ASSERT_TRUE(r.exited) << t.what << ": signal " << r.signal << (r.timed_out ? ", timed out" : "");
+        EXPECT_EQ(r.status, t.status) << t.what;
+        if (t.stream == 1) {
+            EXPECT_EQ(r.err, t.err) << t.what;
+        }
+    }
+}
+
+// File names with control characters, bytes that are not UTF-8 and
+// characters that break or reorder a line: the window title and the
+// messages show them escaped, one line that names the file given; other
+// UTF-8 is kept.
+struct name_case {
+    const char* what;
+    std::string name;
+    std::string shown;
+};
+void PrintTo(const name_case& c, std::ostream* os) { *os << c.what; }
+
+class FileNames : public ::testing::TestWithParam<name_case> {};
+
+TEST_P(FileNames, AreShownEscapedInMessagesAndTheTitle)
+{
+    const name_case& t = GetParam();
+    {
+        temp_dir dir;
+        dir.write(t.name, "0 5");
+        const run_result r = run({DRONE_REACH, t.name}, dir.path(), {{"SDL_VIDEODRIVER", "dummy"}}, 20);
+        ASSERT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, t.shown + ": unsupported map size 0 x 5 (width and height must be 1 to 16383)\n");
+    }
+    xserver x;
+    app prog(x, [&](temp_dir& d) { d.write(t.name, "3 2 1 2 3 4 5 6"); }, DRONE_REACH, {t.name});
+    ASSERT_NE(prog.wait_window(), 0u) << prog.process().err();
+    const std::string want = "drone-reach - " + t.shown;
+    EXPECT_TRUE(prog.wait_for([&](const image&) { return prog.title() == want; }, 20)) << prog.title();
+    prog.tap("Escape");
+    ASSERT_TRUE(prog.process().wait(20));
+    EXPECT_EQ(prog.process().result().status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileNames,
+    ::testing::Values(
+        name_case{"newline", "new\nline.txt", "new\\nline.txt"},
+        name_case{"tab_and_return", "a\tb\rc.txt", "a\\tb\\rc.txt"},
+        name_case{"terminal_escape", "\x1b[31mred\x1b]0;x\x07.txt", "\\x1b[31mred\\x1b]0;x\\x07.txt"},
+        name_case{"del", "del\x7f.txt", "del\\x7f.txt"},
+        name_case{"backslash", "back\\slash.txt", "back\\\\slash.txt"},
+        name_case{"latin1_byte", "caf\xe9.txt", "caf\\xe9.txt"},
+        name_case{"stray_bytes", "\xff\xfe\x80.txt", "\\xff\\xfe\\x80.txt"},
+        name_case{"overlong_slash", "\xc0\xaf.txt", "\\xc0\\xaf.txt"},
+        name_case{"surrogate", "\xed\xa0\x80.txt", "\\xed\\xa0\\x80.txt"},
+        name_case{"beyond_unicode", "\xf4\x90\x80\x80.txt", "\\xf4\\x90\\x80\\x80.txt"},
+        name_case{"truncated_at_end", "end\xe2\x82", "end\\xe2\\x82"},
+        name_case{"c1_csi",
+                  "\xc2\x9b"
+                  "31m.txt",
+                  "\\xc2\\x9b31m.txt"},
+        name_case{"line_separator",
+                  "a\xe2\x80\xa8"
+                  "b.txt",
+                  "a\\xe2\\x80\\xa8b.txt"},
+        name_case{"right_to_left_override", "\xe2\x80\xaetxt.exe", "\\xe2\\x80\\xaetxt.exe"},
+        name_case{"utf8_kept", "t\xc3\xa9rk\xc3\xa9p \xc5\x91 \xe2\x82\xac.txt",
+                  "t\xc3\xa9rk\xc3\xa9p \xc5\x91 \xe2\x82\xac.txt"},
+        name_case{"four_byte_utf8_kept", "map \xf0\x9f\x97\xba.txt", "map \xf0\x9f\x97\xba.txt"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(UnknownOption, IsShownEscaped)
+{
+    const run_result r = run({DRONE_REACH, "-\x1b[2J\n"}, "", {{"SDL_VIDEODRIVER", "dummy"}}, 20);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "drone-reach: unknown option '-\\x1b[2J\\n'\nTry 'drone-reach --help' for more information.\n");
 }
 
 // Everything a click needs is allocated while the map loads: with the

@@ -173,6 +173,23 @@ int app::height() const
 
 std::string app::title() const
 {
+    // _NET_WM_NAME holds the caption's UTF-8 bytes as the program gave them;
+    // WM_NAME only what the locale's encoding can hold.
+    const Atom utf8_name = XInternAtom(x_.dpy(), "_NET_WM_NAME", True);
+    const Atom utf8 = XInternAtom(x_.dpy(), "UTF8_STRING", True);
+    if (utf8_name != None && utf8 != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long n = 0, rest = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x_.dpy(), win_, utf8_name, 0, 4096, False, utf8, &type, &format, &n, &rest,
+                               &data) == Success &&
+            data) {
+            std::string out(reinterpret_cast<const char*>(data), type == utf8 && format == 8 ? n : 0);
+            XFree(data);
+            if (!out.empty()) return out;
+        }
+    }
     XTextProperty prop{};
     std::string out;
     if (!XGetWMName(x_.dpy(), win_, &prop) || !prop.value) return out;

@@ -68,7 +68,8 @@ public:
     long window_pid() const;
     unsigned long window() const { return win_; }
     int width() const;
-    // The window's caption (WM_NAME).
+    // The window's caption: its UTF-8 bytes (_NET_WM_NAME) where the program
+    // set them, else WM_NAME in the locale's encoding.
     std::string title() const;
     int height() const;
 

@@ -1,10 +1,12 @@
 // Shared by the browser tests: a loopback HTTP server over the site folder,
 // Debian's Chromium (never a downloaded one) driven by puppeteer-core, and
-// helpers that read the page's state.
+// helpers that read the page's state and picture and press on it.
 'use strict';
 
+const assert = require('node:assert');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const {decode} = require('./pictures');
 const {serve} = require(path.join(__dirname, '..', '..', 'tools', 'serve.js'));
 
 async function launch() {
@@ -16,15 +18,36 @@ async function launch() {
     });
 }
 
-// A page whose console errors and uncaught exceptions are collected.
-async function open(browser, url) {
+// A page whose console errors and uncaught exceptions are collected;
+// prepare(page), when given, runs before it is loaded.
+async function open(browser, url, prepare) {
     const page = await browser.newPage();
     await page.setViewport({width: 1200, height: 900});
     page.problems = [];
     page.on('pageerror', (e) => page.problems.push(e.message));
     if (process.env.PIXO_WEB_ECHO) page.on('console', (m) => console.log('page:', m.text()));
+    if (prepare) await prepare(page);
     await page.goto(url);
     return page;
+}
+
+// For a file of page tests: a server over site and a browser, started
+// before the file's tests and ended after them. Returns openPage(path,
+// prepare), which opens the site's page at path (with its query) in that
+// browser, as open() does.
+function pageTests(site) {
+    const test = require('node:test');
+    let server, browser, base;
+    test.before(async () => {
+        server = await serve(site);
+        browser = await launch();
+        base = `http://127.0.0.1:${server.address().port}`;
+    });
+    test.after(async () => {
+        await browser.close();
+        server.close();
+    });
+    return (pagePath, prepare) => open(browser, `${base}/${pagePath}`, prepare);
 }
 
 function state(page) {
@@ -43,4 +66,40 @@ async function framesAtLeast(page, n, timeout = 30000) {
     await page.waitForFunction((k) => Number(document.body.dataset.frames) >= k, {timeout, polling: 10}, n);
 }
 
-module.exports = {serve, launch, open, state, ended, framesAtLeast};
+// What the screen shows of the canvas.
+async function shown(page) {
+    const box = await (await page.$('#canvas')).boundingBox();
+    return decode(await page.screenshot({clip: box, type: 'png'}));
+}
+
+// Waits until a press has been answered: the frame count grew and then held
+// still for a while.
+async function settled(page, before) {
+    await framesAtLeast(page, before + 1);
+    let last = -1;
+    for (;;) {
+        const now = Number((await state(page)).frames);
+        if (now === last) return;
+        last = now;
+        await new Promise((r) => setTimeout(r, 150));
+    }
+}
+
+async function press(page, x, y) {
+    const before = Number((await state(page)).frames);
+    const box = await (await page.$('#canvas')).boundingBox();
+    await page.mouse.click(box.x + x + 0.5, box.y + y + 0.5);
+    await settled(page, before);
+    return shown(page);
+}
+
+async function escapeEnds(page) {
+    await page.keyboard.press('Escape');
+    const s = await ended(page);
+    assert.strictEqual(s.state, 'exited');
+    assert.strictEqual(s.status, '0');
+    assert.deepStrictEqual(page.problems, []);
+}
+
+
+module.exports = {serve, launch, open, pageTests, state, ended, framesAtLeast, shown, settled, press, escapeEnds};

@@ -1,134 +1,28 @@
 // End-to-end tests of the pages in headless Chromium: the pictures are read
 // back from screenshots and compared with what the rules give for each map,
-// computed from the map file alone by the tests' oracle (tests/oracle, built
-// as drone-oracle.js).
-// Usage: node pages_test.js SITE-DIR SOURCE-DIR ORACLE
+// computed from the map file alone by the tests' oracle (pictures.js).
+// Usage: node pages_test.js SITE-DIR SOURCE-DIR
 'use strict';
 
 const test = require('node:test');
 const assert = require('node:assert');
-const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {PNG} = require('pngjs');
-const {serve, launch, open, state, ended, framesAtLeast} = require('./harness');
+const {pageTests, state, ended, framesAtLeast, shown, press, escapeEnds} = require('./harness');
+const {parseMap, render, afterPress, decode, assertPicture, deepCells} = require('./pictures');
 
-const [site, source, oracleProgram] = process.argv.slice(2);
-let server, browser, base;
+const [site, source] = process.argv.slice(2);
+const openPage = pageTests(site);
 
-test.before(async () => {
-    server = await serve(site);
-    browser = await launch();
-    base = `http://127.0.0.1:${server.address().port}`;
-});
-test.after(async () => {
-    await browser.close();
-    server.close();
-});
-
-// A map as the program reads it, for choosing where to press: width,
-// height, then the depths column by column; d(x, y). file names it on disk.
-function parseMap(text, file) {
-    const n = text.trim().split(/\s+/).map(Number);
-    const w = n[0], h = n[1];
-    return {w, h, file, d: (x, y) => n[2 + x * h + y] || 0};
-}
-
-// The oracle's pictures (0xRRGGBB per pixel, row by row): the map, then the
-// map after a left press at each [x, y] of presses.
-function pictures(m, presses = []) {
-    const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-oracle-')), 'pictures');
-    const size = execFileSync(process.execPath, [oracleProgram, m.file, out, ...presses.flat().map(String)],
-        {encoding: 'utf8'}).trim().split(' ').map(Number);
-    assert.deepStrictEqual(size, [m.w, m.h], 'the oracle read the map as the test did');
-    const bytes = fs.readFileSync(out);
-    const n = m.w * m.h;
-    const all = new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
-    return Array.from({length: presses.length + 1}, (_, i) => all.slice(i * n, (i + 1) * n));
-}
-const render = (m) => pictures(m)[0];
-
-function decode(png) {
-    const img = PNG.sync.read(png);
-    const px = new Uint32Array(img.width * img.height);
-    for (let i = 0; i < px.length; ++i)
-        px[i] = (img.data[4 * i] << 16) | (img.data[4 * i + 1] << 8) | img.data[4 * i + 2];
-    return {w: img.width, h: img.height, px};
-}
-
-// What the screen shows of the canvas.
-async function shown(page) {
-    const box = await (await page.$('#canvas')).boundingBox();
-    return decode(await page.screenshot({clip: box, type: 'png'}));
-}
-
-function differing(actual, expected) {
-    let n = 0;
-    for (let i = 0; i < expected.length; ++i) if (actual.px[i] !== expected[i]) ++n;
-    return n;
-}
-
-function assertPicture(actual, m, expected, what) {
-    assert.deepStrictEqual([actual.w, actual.h], [m.w, m.h], `${what}: canvas size`);
-    assert.strictEqual(differing(actual, expected), 0, `${what}: pixels differing`);
-}
-
-// Waits until a press has been answered: the frame count grew and then held
-// still for a while.
-async function settled(page, before) {
-    await framesAtLeast(page, before + 1);
-    let last = -1;
-    for (;;) {
-        const now = Number((await state(page)).frames);
-        if (now === last) return;
-        last = now;
-        await new Promise((r) => setTimeout(r, 150));
-    }
-}
-
-async function press(page, x, y) {
-    const before = Number((await state(page)).frames);
-    const box = await (await page.$('#canvas')).boundingBox();
-    await page.mouse.click(box.x + x + 0.5, box.y + y + 0.5);
-    await settled(page, before);
-    return shown(page);
-}
-
-async function started(url) {
-    const page = await open(browser, url);
+async function started(pagePath) {
+    const page = await openPage(pagePath);
     await framesAtLeast(page, 1);
     return page;
 }
 
-async function escapeEnds(page) {
-    await page.keyboard.press('Escape');
-    const s = await ended(page);
-    assert.strictEqual(s.state, 'exited');
-    assert.strictEqual(s.status, '0');
-    assert.deepStrictEqual(page.problems, []);
-}
-
-const mapFile = (name) => path.join(source, 'maps', name, 'terkep.txt');
-const mapOf = (name) => parseMap(fs.readFileSync(mapFile(name), 'utf8'), mapFile(name));
+const mapText = (name) => fs.readFileSync(path.join(source, 'maps', name, 'terkep.txt'), 'utf8');
 const docsPicture = (name) => decode(fs.readFileSync(path.join(source, 'docs', name))).px;
-
-// Launch spots: the deep cells nearest to a few fixed points of the map.
-function deepCells(m, count) {
-    const spots = [];
-    for (let k = 1; k <= count; ++k) {
-        const tx = Math.floor((m.w * k) / (count + 1)), ty = Math.floor((m.h * (count + 1 - k)) / (count + 1));
-        let best = null;
-        for (let x = 0; x < m.w; ++x)
-            for (let y = 0; y < m.h; ++y)
-                if (m.d(x, y) < -9) {
-                    const dist = (x - tx) ** 2 + (y - ty) ** 2;
-                    if (!best || dist < best[2]) best = [x, y, dist];
-                }
-        if (best) spots.push(best.slice(0, 2));
-    }
-    return spots;
-}
 
 function shallowCell(m) {
     for (let x = 0; x < m.w; ++x)
@@ -139,17 +33,15 @@ function shallowCell(m) {
 
 for (const name of ['lake', 'coast', 'worked-example']) {
     test(`the ${name} map, its launches and a refusal`, async () => {
-        const m = mapOf(name);
-        const launches = deepCells(m, 3);
-        const shallow = shallowCell(m);
-        const want = pictures(m, shallow ? [...launches, shallow] : launches);
-        const page = await started(`${base}/drone-reach.html?map=${name}`);
+        const m = parseMap(mapText(name));
+        const page = await started(`drone-reach.html?map=${name}`);
         assert.strictEqual(await page.$eval('#map', (e) => e.value), name);
-        assertPicture(await shown(page), m, want[0], `${name} map`);
-        for (const [i, [x, y]] of launches.entries())
-            assertPicture(await press(page, x, y), m, want[i + 1], `${name} launch at (${x}, ${y})`);
+        assertPicture(await shown(page), m, render(m), `${name} map`);
+        for (const [x, y] of deepCells(m, 3))
+            assertPicture(await press(page, x, y), m, afterPress(m, x, y), `${name} launch at (${x}, ${y})`);
+        const shallow = shallowCell(m);
         if (shallow && m.w > 80 && m.h >= 33) {
-            assertPicture(await press(page, ...shallow), m, want[want.length - 1], `${name} refusal`);
+            assertPicture(await press(page, ...shallow), m, afterPress(m, ...shallow), `${name} refusal`);
         } else if (shallow) {
             // Too small for the message: the press changes nothing.
             const box = await (await page.$('#canvas')).boundingBox();
@@ -162,8 +54,8 @@ for (const name of ['lake', 'coast', 'worked-example']) {
 }
 
 test('the lake map, a launch at (345, 260) and a refusal show the desktop pictures', async () => {
-    const m = mapOf('lake');
-    const page = await started(`${base}/drone-reach.html?map=lake`);
+    const m = parseMap(mapText('lake'));
+    const page = await started('drone-reach.html?map=lake');
     assertPicture(await shown(page), m, docsPicture('map.png'), 'map');
     assertPicture(await press(page, 345, 260), m, docsPicture('launch.png'), 'launch');
     assertPicture(await press(page, 10, 10), m, docsPicture('refused.png'), 'refusal');
@@ -191,14 +83,13 @@ test('a map from the file input', async () => {
     for (let x = 0; x < w; ++x)
         for (let y = 0; y < h; ++y) cells.push((x * 7 + y * 3) % 60 - 40);
     const text = `${w} ${h}\n${cells.join(' ')}\n`;
-    const m = parseMap(text, tempMap(text));
-    const [x, y] = deepCells(m, 1)[0];
-    const want = pictures(m, [[x, y]]);
-    const page = await started(`${base}/drone-reach.html?map=worked-example`);
+    const m = parseMap(text);
+    const page = await started('drone-reach.html?map=worked-example');
     await upload(page, text);
     await framesAtLeast(page, 1);
-    assertPicture(await shown(page), m, want[0], 'uploaded map');
-    assertPicture(await press(page, x, y), m, want[1], 'launch on the uploaded map');
+    assertPicture(await shown(page), m, render(m), 'uploaded map');
+    const [x, y] = deepCells(m, 1)[0];
+    assertPicture(await press(page, x, y), m, afterPress(m, x, y), 'launch on the uploaded map');
     await escapeEnds(page);
 });
 
@@ -210,8 +101,10 @@ test('bad maps end with the program\'s message and status 1', async () => {
         ['-400 -400', size(-400, -400)],
         // More than wasm memory holds: the program's message, not a hung page.
         ['14000 14000', 'drone-reach: not enough memory for the 14000 x 14000 map image'],
+        // The grid fits, the window does not.
+        ['16383 16383', 'drone-reach: not enough memory for the 16383 x 16383 map image'],
     ];
-    const page = await started(`${base}/drone-reach.html`);
+    const page = await started('drone-reach.html');
     for (const [text, message] of cases) {
         await upload(page, text);
         const s = await ended(page);
@@ -224,9 +117,9 @@ test('bad maps end with the program\'s message and status 1', async () => {
 });
 
 test('choosing another map, even before the first has started, ends it and shows the new one', async () => {
-    const page = await open(browser, `${base}/drone-reach.html?map=lake`);
+    const page = await openPage('drone-reach.html?map=lake');
     await page.select('#map', 'coast');
-    const m = mapOf('coast');
+    const m = parseMap(mapText('coast'));
     await page.waitForFunction((w) => document.getElementById('canvas').width === w &&
         Number(document.body.dataset.frames) >= 1, {polling: 20}, m.w);
     assertPicture(await shown(page), m, render(m), 'coast');
@@ -235,15 +128,15 @@ test('choosing another map, even before the first has started, ends it and shows
 });
 
 test('an unknown map name is reported and the lake shown', async () => {
-    const page = await started(`${base}/drone-reach.html?map=nowhere`);
-    const m = mapOf('lake');
+    const page = await started('drone-reach.html?map=nowhere');
+    const m = parseMap(mapText('lake'));
     assertPicture(await shown(page), m, render(m), 'lake');
     await page.waitForFunction(() => document.getElementById('output').textContent.includes('nowhere'));
     await escapeEnds(page);
 });
 
 test('keys typed in the page arrive as the layer\'s key codes', async () => {
-    const page = await started(`${base}/tests/keys.html`);
+    const page = await started('tests/keys.html');
     const session = await page.createCDPSession();
     // Through the browser's own input path, as a keyboard types them
     // (puppeteer's type() inserts characters off its US layout as text).
@@ -269,7 +162,7 @@ test('keys typed in the page arrive as the layer\'s key codes', async () => {
 });
 
 test('pixo-demo: TrueType heading, timer ticks, typing, and S offers the picture as a BMP download', async () => {
-    const page = await started(`${base}/pixo-demo.html`);
+    const page = await started('pixo-demo.html');
     const first = await shown(page);
     assert.deepStrictEqual([first.w, first.h], [480, 320]);
     let yellow = 0;
