@@ -33,9 +33,14 @@ long status_kb(long pid, const char* field)
 }
 
 #ifdef PIXO_SANITIZED_BUILD
-constexpr double slowdown = 10; // the sanitizers' own cost
+// The sanitizers' own cost: the program falls behind the server, and what it
+// falls behind by lands in Xlib's queue, whose freed blocks AddressSanitizer
+// then holds in quarantine; memory is measured in plain builds only.
+constexpr double slowdown = 10;
+constexpr bool plain_build = false;
 #else
 constexpr double slowdown = 1;
+constexpr bool plain_build = true;
 #endif
 
 // The SDL 1.2 compatibility library over SDL2 (versions 1.2.50 and up) takes
@@ -76,8 +81,10 @@ TEST(Flood, AMillionMotionsThenEscape)
     // what classic SDL shows.
     if (!over_sdl2()) {
         EXPECT_LE(took.count(), 2 * slowdown) << "ended " << took.count() << " s after the flood";
-        EXPECT_LE(peak - idle_peak, 32 * 1024)
-            << "peak resident memory grew from " << idle_peak << " kB to " << peak << " kB";
+        if (plain_build) {
+            EXPECT_LE(peak - idle_peak, 32 * 1024)
+                << "peak resident memory grew from " << idle_peak << " kB to " << peak << " kB";
+        }
     }
     ASSERT_TRUE(prog.process().result().exited);
     EXPECT_EQ(prog.process().result().status, 0);
