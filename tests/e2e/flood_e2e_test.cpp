@@ -22,16 +22,6 @@ using namespace pixo_test;
 
 namespace {
 
-// A field of /proc/PID/status in kB, or -1.
-long status_kb(long pid, const char* field)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
-
 #ifdef PIXO_SANITIZED_BUILD
 // The sanitizers' own cost: the program falls behind the server, and what it
 // falls behind by lands in Xlib's queue, whose freed blocks AddressSanitizer

@@ -38,15 +38,6 @@ std::string size_error(const std::string& w, const std::string& h)
     return "terkep.txt: unsupported map size " + w + " x " + h + " (width and height must be 1 to 16383)\n";
 }
 
-// A field of /proc/PID/status in kB, or -1.
-long status_kb(long pid, const char* field)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
 long resident_kb(long pid) { return status_kb(pid, "VmRSS:"); }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -277,6 +278,15 @@ void app::move(int x, int y)
     XTranslateCoordinates(d, win_, DefaultRootWindow(d), x, y, &rx, &ry, &child_win);
     XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
     sync();
+}
+
+long status_kb(long pid, const char* field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
 }
 
 long flood_motion(const std::string& display, unsigned long window, int w, int h, long count,

@@ -42,6 +42,9 @@ private:
     Display* dpy_ = nullptr;
 };
 
+// A field of /proc/PID/status in kB ("VmHWM:", "VmRSS:", ...), or -1.
+long status_kb(long pid, const char* field);
+
 // Sends count pointer motions through XTest on its own connection to the
 // display, back and forth over the w by h area whose top-left corner is
 // window's (0, 0), as fast as the server takes them; stops early once stop
