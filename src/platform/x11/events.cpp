@@ -10,15 +10,16 @@
 // - a window destroyed by another program ends the stream as closing it does.
 // Other video drivers (no display connection) wait with SDL_WaitEvent.
 //
-// Signals and shutdown: classic SDL calls the filter from its SIGINT and
-// SIGTERM handler with SDL_QUIT, on whatever the handler interrupted; an SDL
-// over SDL2 only notes the signal and sends the quit at its next pump, so the
-// layer's own handler, put in front of SDL's, wakes the wait for that pump.
-// SDL over SDL2 also calls the filter from any thread that pushes an event,
-// and while it shuts down during exit. So the filter's quit branch and the
-// handler store atomics and write to a pipe, nothing more, and every object
-// here is trivially destructible: nothing of the wait is ever destroyed
-// under SDL.
+// Signals and shutdown: SIGINT and SIGTERM end the stream through a handler
+// of the layer's own, put in front of SDL's when video starts: classic SDL
+// turns them into a quit through the filter, but an SDL over SDL2 only notes
+// them and sends the quit at a later pump, which may fall inside its own
+// set-up of a video mode, where the quit is lost. Classic SDL also calls the
+// filter from its handler, on whatever the signal interrupted; an SDL over
+// SDL2 calls it from any thread that pushes an event, and while it shuts
+// down during exit. So the handler and the filter's quit branch store
+// atomics and write to a pipe, nothing more, and every object here is
+// trivially destructible: nothing of the wait is ever destroyed under SDL.
 #include "platform/platform.h"
 
 #include <SDL_syswm.h>
@@ -95,34 +96,27 @@ void wake()
     }
 }
 
+// Ends the stream after the events put into the ring so far. Async-signal-
+// safe: atomics and a write to the pipe.
+void quit_now()
+{
+    std::uint64_t none = no_quit;
+    quit_at.compare_exchange_strong(none, appended.load());
+    wake();
+}
+
 // SDL's handlers for SIGINT and SIGTERM, which the layer's call first.
 struct sigaction sdl_handler[2];
 constexpr int quit_signals[2] = {SIGINT, SIGTERM};
 
-void wake_after_sdl(int sig, siginfo_t* info, void* context)
+void quit_after_sdl(int sig, siginfo_t* info, void* context)
 {
     const struct sigaction& sdl = sdl_handler[sig == SIGINT ? 0 : 1];
     if (sdl.sa_flags & SA_SIGINFO)
         sdl.sa_sigaction(sig, info, context);
     else if (sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN)
         sdl.sa_handler(sig);
-    wake();
-}
-
-// In front of SDL's handlers, where SDL installed one.
-void chain_quit_signals()
-{
-    for (int i = 0; i < 2; ++i) {
-        struct sigaction ours {};
-        if (sigaction(quit_signals[i], nullptr, &sdl_handler[i]) != 0) continue;
-        if (!(sdl_handler[i].sa_flags & SA_SIGINFO) &&
-            (sdl_handler[i].sa_handler == SIG_DFL || sdl_handler[i].sa_handler == SIG_IGN))
-            continue;
-        ours.sa_sigaction = wake_after_sdl;
-        ours.sa_flags = SA_SIGINFO | SA_RESTART;
-        sigemptyset(&ours.sa_mask);
-        sigaction(quit_signals[i], &ours, nullptr);
-    }
+    quit_now();
 }
 
 // Once the window is gone, SDL still uses it (an SDL over SDL2 at once,
@@ -146,9 +140,7 @@ int SDLCALL keep_in_ring(const SDL_Event* ev)
 {
     if (ev->type == SDL_QUIT) {
         // The branch SDL may call from a signal handler.
-        std::uint64_t none = no_quit;
-        quit_at.compare_exchange_strong(none, appended.load());
-        wake();
+        quit_now();
         return 0;
     }
     if (ev->type == SDL_SYSWMEVENT) {
@@ -216,6 +208,21 @@ void move_queue_to_ring()
 
 } // namespace
 
+void watch_quit_signals()
+{
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction ours {};
+        if (sigaction(quit_signals[i], nullptr, &sdl_handler[i]) != 0) continue;
+        if (!(sdl_handler[i].sa_flags & SA_SIGINFO) &&
+            (sdl_handler[i].sa_handler == SIG_DFL || sdl_handler[i].sa_handler == SIG_IGN))
+            continue;
+        ours.sa_sigaction = quit_after_sdl;
+        ours.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&ours.sa_mask);
+        sigaction(quit_signals[i], &ours, nullptr);
+    }
+}
+
 void video_mode_set()
 {
     display_fd = -1;
@@ -232,7 +239,6 @@ void video_mode_set()
             wake_write = fds[1];
         }
         earlier_handler = XSetErrorHandler(ignore_gone_window);
-        chain_quit_signals();
         // The SDL 1.2 compatibility library over SDL2 (versions 1.2.50 and
         // up) shows a picture presented too soon after the previous one only
         // at a later pump.

@@ -8,6 +8,7 @@
 //   the terminal and wait there for ever; those are used only when the user
 //   names one in SDL_VIDEODRIVER, otherwise video fails to start.
 #include "platform/platform.h"
+#include "quit_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,11 +38,8 @@ void open_closed_standard_streams()
 constexpr const char* screen_drivers[] = {"x11",      "wayland", "dga", "kmsdrm", "fbcon",
                                           "directfb", "svgalib", "ggi", "wscons", "quartz"};
 
-} // namespace
-
-bool start_video()
+bool start_sdl_video()
 {
-    open_closed_standard_streams();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (asked && *asked) return SDL_Init(SDL_INIT_VIDEO) == 0;
     for (const char* name : screen_drivers) {
@@ -56,6 +54,16 @@ bool start_video()
         SDL_Quit();
     }
     return false;
+}
+
+} // namespace
+
+bool start_video()
+{
+    open_closed_standard_streams();
+    if (!start_sdl_video()) return false;
+    watch_quit_signals();
+    return true;
 }
 
 } // namespace pixo::platform
