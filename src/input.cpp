@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -199,7 +200,16 @@ grinput& grinput::wait_event(event& ev)
     if (quit) return *this;
     for (;;) {
         SDL_Event sev;
-        if (platform::wait_event(&sev) == 0) {
+        if (gout.width() == 0 && !timer_id) {
+            // No window and no timer: only what is queued can come.
+            if (!SDL_PollEvent(&sev)) {
+                std::fputs("pixo: waiting for input with no window open and no timer running, which would "
+                           "wait for ever: the input stream ends (open the window with gout.open first)\n",
+                           stderr);
+                quit = true;
+                return *this;
+            }
+        } else if (platform::wait_event(&sev) == 0) {
             quit = true;
             return *this;
         }

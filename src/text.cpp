@@ -80,6 +80,12 @@ bool canvas::load_font(const std::string& path, int size, bool smooth)
     return true;
 }
 
+void canvas::use_builtin_font()
+{
+    if (font) TTF_CloseFont(font);
+    font = nullptr;
+}
+
 int canvas::cascent() const { return font ? TTF_FontAscent(font) : glyph_ascent; }
 
 int canvas::cdescent() const { return font ? -TTF_FontDescent(font) : glyph_descent; }

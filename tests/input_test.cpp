@@ -201,6 +201,26 @@ TEST(InputQuitDeathTest, QuitEndsTheStreamForGood)
     EXPECT_EXIT(quit_scenario(), ::testing::ExitedWithCode(0), "");
 }
 
+// Runs in a child process, where the window was never opened: the stream
+// ends for good.
+[[noreturn]] void no_window_scenario()
+{
+    push_key(true, SDLK_a, 'a');
+    event ev{};
+    const bool queued_arrive = (gin >> ev) && of(ev) == key_rec('a');
+    ev.type = 9;
+    const bool ended = !(gin >> ev) && of(ev) == record{0, 0, 0, 0, 0, 0} && !gin;
+    std::exit(queued_arrive && ended ? 0 : 1);
+}
+
+TEST(InputNoWindowDeathTest, WithoutWindowOrTimerTheStreamEndsOnceTheQueueIsEmptyAndSaysWhy)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(no_window_scenario(), ::testing::ExitedWithCode(0),
+                "pixo: waiting for input with no window open and no timer running, which would wait for "
+                "ever: the input stream ends \\(open the window with gout.open first\\)");
+}
+
 TEST(InputTimer, TicksArriveUntilStopped)
 {
     const Uint32 start = SDL_GetTicks();

@@ -236,6 +236,20 @@ TEST(TextTrueType, LoadSucceedsOrLeavesNoFont)
     EXPECT_EQ(c.cascent(), 13);
 }
 
+TEST(TextTrueType, UseBuiltinFontGoesBackToTheBuiltInFont)
+{
+    canvas c(100, 40);
+    ASSERT_TRUE(c.load_font(dejavu, 20, true));
+    c.use_builtin_font();
+    EXPECT_FALSE(c.has_font());
+    EXPECT_EQ(c.cascent(), 13);
+    EXPECT_EQ(c.twidth("Ag"), 16);
+    c << move_to(4, 20) << color(255, 255, 255) << text("Ag");
+    EXPECT_TRUE(same_pixels(c, expected_text(canvas(100, 40), 4, 20, "Ag", 0xffffff)));
+    c.use_builtin_font(); // without a font it changes nothing
+    EXPECT_FALSE(c.has_font());
+}
+
 TEST(TextTrueType, TopLeftAtThePenInThePenColourAndThePenAdvances)
 {
     canvas c(300, 100);
