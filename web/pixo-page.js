@@ -10,6 +10,10 @@
 // request's program. Keys pressed from the request until that program
 // listens are kept and handed to it, so none is lost while it starts.
 //
+// standard() is the whole of a page that pixo_add_page makes: the program
+// with its arguments and files, a file input (#files) for files it reads
+// and downloads (#downloads) of the files it writes.
+//
 // For tests and tools the page keeps its state on document.body.dataset:
 // state ("starting", "running", "exited", "failed"), status (the exit
 // status), frames (presentations so far), firstFrame and lastFrame (when the
@@ -132,7 +136,17 @@ var pixoPage = (function () {
         if (mine()) setState('running');
         // Ready resolves once the program's start-up has run, its input
         // listeners included, and its entry function waits or has ended.
-        r.ready = factory(settings);
+        try {
+            r.ready = factory(settings);
+        } catch (e) { // a module that cannot even be made: the program never ran
+            r.ready = Promise.reject(e);
+            r.done = true;
+            if (mine()) {
+                setState('failed');
+                keys.release(false);
+            }
+            finish();
+        }
         r.ready.then(function () {
             if (mine()) keys.release(true);
         }, function () {});
@@ -188,9 +202,84 @@ var pixoPage = (function () {
     // browser's NotFoundError.
     function readFile(file) {
         return file.arrayBuffer().then(function (buffer) { return new Uint8Array(buffer); }, function () {
-            throw new Error('"' + file.name + '" cannot be read; a folder cannot be used, only a map file');
+            throw new Error('"' + file.name + '" cannot be read; a folder cannot be used, only a file');
         });
     }
 
-    return {run: run, say: say, fetchBytes: fetchBytes, readFile: readFile};
+    // Offers every file a program writes as a download in box (an element
+    // holding a <ul>), shown from the first file on: a file counts as
+    // written when it is closed after being opened for writing, and the
+    // link holds what it held then. Files under /tmp, /dev and /proc are
+    // left out. Returns the onModule for run(); each run starts a new list.
+    function offerDownloads(box) {
+        var list = box.querySelector('ul');
+        var links = {};
+
+        function offer(FS, path) {
+            var name = path.replace(/^.*\//, '');
+            var type = /\.bmp$/i.test(name) ? 'image/bmp' : 'application/octet-stream';
+            var a = links[path];
+            if (!a) {
+                a = links[path] = document.createElement('a');
+                var item = document.createElement('li');
+                item.appendChild(a);
+                list.appendChild(item);
+            } else {
+                URL.revokeObjectURL(a.href);
+            }
+            a.href = URL.createObjectURL(new Blob([FS.readFile(path)], {type: type}));
+            a.download = name;
+            a.textContent = name;
+            box.hidden = false;
+        }
+
+        return function (module, FS) {
+            for (var path in links) URL.revokeObjectURL(links[path].href);
+            links = {};
+            list.textContent = '';
+            box.hidden = true;
+            var close = FS.close;
+            FS.close = function (stream) {
+                var written = (stream.flags & 3) !== 0; // O_WRONLY or O_RDWR
+                var result = close.apply(this, arguments);
+                if (written && stream.path && !/^\/(tmp|dev|proc)\//.test(stream.path)) offer(FS, stream.path);
+                return result;
+            };
+        };
+    }
+
+    // The page pixo_add_page makes: runs the program with settings.args,
+    // after the files named in settings.files, fetched from beside the page,
+    // are put in its working folder. Files chosen in #files join them and
+    // the program starts again; files it writes are offered in #downloads.
+    function standard(factory, settings) {
+        var files = {};
+        var input = document.getElementById('files');
+        var onModule = offerDownloads(document.getElementById('downloads'));
+        var fetched = Promise.all(settings.files.map(function (name) {
+            return fetchBytes(name).then(function (bytes) { files[name] = bytes; });
+        }));
+
+        function start(ready) {
+            return run(factory, ready.then(function () {
+                return {files: Object.assign({}, files), args: settings.args, onModule: onModule};
+            })).catch(function (e) {
+                say('The program cannot start: ' + e.message);
+            });
+        }
+
+        input.addEventListener('change', function () {
+            var chosen = Array.prototype.slice.call(input.files);
+            input.blur(); // keys go to the program again
+            start(fetched.then(function () {
+                return Promise.all(chosen.map(function (file) {
+                    return readFile(file).then(function (bytes) { files[file.name] = bytes; });
+                }));
+            }));
+        });
+        return start(fetched);
+    }
+
+    return {run: run, say: say, fetchBytes: fetchBytes, readFile: readFile, offerDownloads: offerDownloads,
+        standard: standard};
 })();

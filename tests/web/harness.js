@@ -66,6 +66,9 @@ async function framesAtLeast(page, n, timeout = 30000) {
     await page.waitForFunction((k) => Number(document.body.dataset.frames) >= k, {timeout, polling: 10}, n);
 }
 
+// The 0xRRGGBB pixel (x, y) of a picture from shown().
+const pixelAt = (p, x, y) => p.px[y * p.w + x];
+
 // What the screen shows of the canvas.
 async function shown(page) {
     const box = await (await page.$('#canvas')).boundingBox();
@@ -85,12 +88,18 @@ async function settled(page, before) {
     }
 }
 
-async function press(page, x, y) {
+// What the screen shows once the page has answered act(): one or more
+// presentations, then none for a while.
+async function answered(page, act) {
     const before = Number((await state(page)).frames);
-    const box = await (await page.$('#canvas')).boundingBox();
-    await page.mouse.click(box.x + x + 0.5, box.y + y + 0.5);
+    await act();
     await settled(page, before);
     return shown(page);
+}
+
+async function press(page, x, y) {
+    const box = await (await page.$('#canvas')).boundingBox();
+    return answered(page, () => page.mouse.click(box.x + x + 0.5, box.y + y + 0.5));
 }
 
 async function escapeEnds(page) {
@@ -102,4 +111,5 @@ async function escapeEnds(page) {
 }
 
 
-module.exports = {serve, launch, open, pageTests, state, ended, framesAtLeast, shown, settled, press, escapeEnds};
+module.exports = {serve, launch, open, pageTests, state, ended, framesAtLeast, pixelAt, shown, settled, answered,
+    press, escapeEnds};

@@ -175,9 +175,14 @@ test('pixo-demo: TrueType heading, timer ticks, typing, and S offers the picture
     assert.notStrictEqual(strip(await shown(page)), strip(first), 'the square moves with the timer');
 
     await page.keyboard.type('ab');
+    // No download is offered, nor shown, before something is saved.
+    assert.strictEqual(await page.$eval('#downloads', (e) => getComputedStyle(e).display), 'none');
+    assert.strictEqual(await page.$('#downloads a'), null);
     await page.keyboard.press('s');
-    await page.waitForSelector('#download:not([hidden])');
-    const bmp = Buffer.from(await page.$eval('#download', async (a) =>
+    await page.waitForSelector('#downloads:not([hidden]) a');
+    assert.notStrictEqual(await page.$eval('#downloads', (e) => getComputedStyle(e).display), 'none');
+    assert.strictEqual(await page.$eval('#downloads a', (a) => a.download), 'pixo-demo.bmp');
+    const bmp = Buffer.from(await page.$eval('#downloads a', async (a) =>
         Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()))));
     assert.strictEqual(bmp.toString('latin1', 0, 2), 'BM');
     assert.strictEqual(bmp.length, 54 + 480 * 3 * 320);

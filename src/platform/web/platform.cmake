@@ -23,6 +23,10 @@ set(PIXO_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ttf.cpp)
 set(PIXO_PLATFORM_INCLUDES ${PIXO_SDL_INCLUDE})
 set(PIXO_PLATFORM_COMPILE_OPTIONS -fexceptions -sUSE_SDL=0)
+# exit_status.js is installed with the library, and an installed pixo names
+# its installed copy.
 set(PIXO_PLATFORM_LINK_OPTIONS -fexceptions -sUSE_SDL=0 -sAUTO_JS_LIBRARIES=0 -sASYNCIFY
   -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2gb -sEXIT_RUNTIME=1
-  --post-js=${CMAKE_CURRENT_LIST_DIR}/exit_status.js)
+  "$<BUILD_INTERFACE:--post-js=${CMAKE_CURRENT_LIST_DIR}/exit_status.js>"
+  "$<INSTALL_INTERFACE:--post-js=$<INSTALL_PREFIX>/${CMAKE_INSTALL_DATADIR}/pixo/exit_status.js>")
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/exit_status.js DESTINATION ${CMAKE_INSTALL_DATADIR}/pixo)
