@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the built project into a temporary prefix and builds a consumer
-# against it twice, with optimisation: with find_package(pixo) and with
-# pkg-config. The consumer never names the window, so this also checks that
-# the layer starts itself. Then runs the installed program: --help, and an
-# installed example map under Xvfb, ended with Escape.
+# The library alone, as the README builds and installs it (programs and
+# tests off), into a temporary prefix, and a consumer built against it twice,
+# with optimisation: with find_package(pixo) and with pkg-config through
+# PKG_CONFIG_PATH=PREFIX/lib/pkgconfig. The consumer never names the window,
+# so this also checks that the layer starts itself. Then the built project
+# installed into another prefix, and its installed program run: --help, and
+# an installed example map under Xvfb, ended with Escape.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR FONT.ttf RUN_ONCE
 set -euo pipefail
 build=$1
@@ -13,23 +15,28 @@ run_once=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
-test -f "$tmp/prefix/include/pixo/graphics"
+echo "-- the library alone"
+cmake -S "$src" -B "$tmp/lib-build" -DPIXO_BUILD_PROGRAMS=OFF -DPIXO_BUILD_TESTS=OFF >/dev/null
+cmake --build "$tmp/lib-build" -j2 >/dev/null
+cmake --install "$tmp/lib-build" --prefix "$tmp/lib" >/dev/null
+test -f "$tmp/lib/include/pixo/graphics"
+test ! -e "$tmp/lib/bin" || { echo "programs installed by the library-only build" >&2; exit 1; }
 
 echo "-- find_package(pixo), -O2"
-cmake -S "$src/tests/install/consumer" -B "$tmp/cmake-build" -DCMAKE_PREFIX_PATH="$tmp/prefix" \
+cmake -S "$src/tests/install/consumer" -B "$tmp/cmake-build" -DCMAKE_PREFIX_PATH="$tmp/lib" \
   -DCMAKE_CXX_FLAGS=-O2 >/dev/null
 cmake --build "$tmp/cmake-build" >/dev/null
 SDL_VIDEODRIVER=dummy "$tmp/cmake-build/consumer" "$font" "$tmp/cmake.bmp"
 test "$(head -c 2 "$tmp/cmake.bmp")" = BM
 
 echo "-- pkg-config pixo, -O1"
-pc_dir=$(dirname "$(find "$tmp/prefix" -name pixo.pc)")
-flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs pixo)
+flags=$(PKG_CONFIG_PATH="$tmp/lib/lib/pkgconfig" pkg-config --cflags --libs pixo)
 # shellcheck disable=SC2086
 g++ -std=c++17 -O1 "$src/tests/install/consumer/main.cpp" -o "$tmp/pc-consumer" $flags
 SDL_VIDEODRIVER=dummy "$tmp/pc-consumer" "$font" "$tmp/pc.bmp"
 test "$(head -c 2 "$tmp/pc.bmp")" = BM
+
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 echo "-- the installed program and maps"
 # The layer starts before main, so even --help needs a video driver.
 SDL_VIDEODRIVER=dummy "$tmp/prefix/bin/drone-reach" --help | grep -q "^Usage: drone-reach"
