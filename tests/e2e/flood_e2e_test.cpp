@@ -71,8 +71,12 @@ TEST(Flood, AMillionMotionsThenEscape)
     // what classic SDL shows.
     if (!over_sdl2()) {
         EXPECT_LE(took.count(), 2 * slowdown) << "ended " << took.count() << " s after the flood";
+        // What the program falls behind by sits in Xlib's queue: on a quiet
+        // machine about 3 MB, on two busy cores up to 63 MB (measured). The
+        // layer's queue once kept a record of every motion on top of it, 190
+        // to 250 MB for this flood; half of that is the line.
         if (plain_build) {
-            EXPECT_LE(peak - idle_peak, 32 * 1024)
+            EXPECT_LE(peak - idle_peak, 128 * 1024)
                 << "peak resident memory grew from " << idle_peak << " kB to " << peak << " kB";
         }
     }
