@@ -64,7 +64,10 @@ groutput::~groutput()
 {
     // The display surface belongs to SDL (SDL_FreeSurface leaves it alone and
     // SDL_Quit releases it); the font must close while SDL_ttf still runs.
-    if (surface) SDL_FreeSurface(surface);
+    // SDL may be shut down already (SDLmain on Windows registers SDL_Quit
+    // with atexit after this object, so it runs first): the surface is gone
+    // then, and freeing it again would free freed memory.
+    if (surface && SDL_WasInit(SDL_INIT_VIDEO)) SDL_FreeSurface(surface);
     if (font) TTF_CloseFont(font);
     surface = nullptr;
     font = nullptr;
