@@ -19,6 +19,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -190,6 +191,8 @@ bool measure(const TTF_Font* font, const char* text, int& w, int& h)
     return true;
 }
 
+using surface_ptr = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+
 // Renders the text onto a new surface: 8-bit for solid (mono), 32-bit for
 // blended. Each glyph's pixels are or-ed into the surface at the pen; the
 // first glyph is moved right when it would start left of the surface. Rows
@@ -208,9 +211,10 @@ SDL_Surface* render(TTF_Font* font, const char* text, SDL_Color fg, bool mono)
         return nullptr;
     }
     const int bytes_per_pixel = mono ? 1 : 4;
-    SDL_Surface* out =
+    surface_ptr out(
         mono ? SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 8, 0, 0, 0, 0)
-             : SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+             : SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000),
+        SDL_FreeSurface);
     if (!out) return nullptr;
     const Uint32 rgb = (Uint32{fg.r} << 16) | (Uint32{fg.g} << 8) | fg.b;
     if (mono) {
@@ -221,9 +225,9 @@ SDL_Surface* render(TTF_Font* font, const char* text, SDL_Color fg, bool mono)
         colors[1].r = fg.r;
         colors[1].g = fg.g;
         colors[1].b = fg.b;
-        SDL_SetColorKey(out, SDL_SRCCOLORKEY, 0);
+        SDL_SetColorKey(out.get(), SDL_SRCCOLORKEY, 0);
     } else {
-        SDL_FillRect(out, nullptr, rgb);
+        SDL_FillRect(out.get(), nullptr, rgb);
     }
 
     const std::ptrdiff_t row_units = out->pitch / bytes_per_pixel;
@@ -258,11 +262,7 @@ SDL_Surface* render(TTF_Font* font, const char* text, SDL_Color fg, bool mono)
         prev = g.index;
         return true;
     });
-    if (!ok) {
-        SDL_FreeSurface(out);
-        return nullptr;
-    }
-    return out;
+    return ok ? out.release() : nullptr;
 }
 
 } // namespace
@@ -355,14 +355,26 @@ int TTF_SizeUTF8(TTF_Font* font, const char* text, int* w, int* h)
     return 0;
 }
 
+// Nothing may throw through the C interface: a glyph too large for memory is
+// a rendering failure.
 SDL_Surface* TTF_RenderUTF8_Solid(TTF_Font* font, const char* text, SDL_Color fg)
 {
-    return render(font, text, fg, true);
+    try {
+        return render(font, text, fg, true);
+    } catch (const std::bad_alloc&) {
+        SDL_OutOfMemory();
+        return nullptr;
+    }
 }
 
 SDL_Surface* TTF_RenderUTF8_Blended(TTF_Font* font, const char* text, SDL_Color fg)
 {
-    return render(font, text, fg, false);
+    try {
+        return render(font, text, fg, false);
+    } catch (const std::bad_alloc&) {
+        SDL_OutOfMemory();
+        return nullptr;
+    }
 }
 
 } // extern "C"
