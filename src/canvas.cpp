@@ -85,7 +85,8 @@ void canvas::release()
 {
     if (surface) SDL_FreeSurface(surface);
     surface = nullptr;
-    if (font) TTF_CloseFont(font);
+    // A program may have shut SDL_ttf down, which freed the font's face.
+    if (font && TTF_WasInit()) TTF_CloseFont(font);
     font = nullptr;
     font_path.clear();
 }

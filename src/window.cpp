@@ -62,14 +62,14 @@ groutput::groutput()
 
 groutput::~groutput()
 {
-    // The display surface belongs to SDL (SDL_FreeSurface leaves it alone and
-    // SDL_Quit releases it); the font must close while SDL_ttf still runs.
-    // SDL may be shut down already (SDLmain on Windows registers SDL_Quit
-    // with atexit after this object, so it runs first): the surface is gone
-    // then, and freeing it again would free freed memory.
-    if (surface && SDL_WasInit(SDL_INIT_VIDEO)) SDL_FreeSurface(surface);
-    if (font) TTF_CloseFont(font);
+    // SDL and SDL_ttf may be shut down already, by the program itself (or by
+    // an SDLmain's atexit(SDL_Quit), which runs before this): the display
+    // surface and the font's face are freed memory then. So the window never
+    // frees its surface, which belongs to SDL (SDL_FreeSurface would leave it
+    // alone, SDL_Quit releases it), and its font is closed only while SDL_ttf
+    // runs.
     surface = nullptr;
+    if (font && TTF_WasInit()) TTF_CloseFont(font);
     font = nullptr;
     font_smooth = false;
     if (!platform::window_lost()) SDL_Quit();

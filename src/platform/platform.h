@@ -23,9 +23,9 @@
 //   timers:    SDL_AddTimer SDL_RemoveTimer SDL_GetTicks
 //   events:    SDL_PushEvent SDL_PollEvent (the layer's programs and tests
 //              put events in and empty the queue with them)
-//   SDL_ttf:   TTF_Init TTF_Quit TTF_OpenFont TTF_CloseFont TTF_FontAscent
-//              TTF_FontDescent TTF_SizeUTF8 TTF_RenderUTF8_Solid
-//              TTF_RenderUTF8_Blended
+//   SDL_ttf:   TTF_Init TTF_Quit TTF_WasInit TTF_OpenFont TTF_CloseFont
+//              TTF_FontAscent TTF_FontDescent TTF_SizeUTF8
+//              TTF_RenderUTF8_Solid TTF_RenderUTF8_Blended
 //
 // Threads: post_event may be called from any thread; everything else runs on
 // the main thread.

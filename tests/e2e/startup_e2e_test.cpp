@@ -68,3 +68,16 @@ TEST_F(StartupE2E, OtherInputChangesNoPixel)
     ASSERT_TRUE(prog->process().running());
     finish();
 }
+
+// A program that shuts SDL and SDL_ttf down itself before returning, with a
+// real window: the layer's clean-up at exit leaves alone what they freed.
+TEST(ExitE2E, ProgramThatShutsTheLibrariesDownItselfEndsAsItReturned)
+{
+    xserver x;
+    app probe(x, "", PIXO_QUIT_PROBE, {"ttf"});
+    ASSERT_TRUE(probe.process().wait(20)) << "still running";
+    const run_result& r = probe.process().result();
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}

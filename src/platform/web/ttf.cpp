@@ -94,12 +94,21 @@ SDL_Surface* render(TTF_Font* font, const char* text, SDL_Color c, bool solid)
     return s;
 }
 
+// Started or not, as SDL_ttf tells it; the page's font engine needs no
+// start-up.
+int ttf_started = 0;
+
 } // namespace
 
 extern "C" {
 
-int TTF_Init() { return 0; }
-void TTF_Quit() {}
+int TTF_Init()
+{
+    ttf_started = 1;
+    return 0;
+}
+void TTF_Quit() { ttf_started = 0; }
+int TTF_WasInit() { return ttf_started; }
 
 TTF_Font* TTF_OpenFont(const char* file, int size)
 {

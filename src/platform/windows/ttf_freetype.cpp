@@ -287,6 +287,8 @@ void TTF_Quit(void)
     release_library();
 }
 
+int TTF_WasInit(void) { return init_count; }
+
 TTF_Font* TTF_OpenFont(const char* file, int ptsize)
 {
     if (init_count == 0) {

@@ -17,6 +17,8 @@ typedef struct _TTF_Font TTF_Font;
 // runs until as many TTF_Quit calls.
 int TTF_Init(void);
 void TTF_Quit(void);
+// Non-zero between TTF_Init and the TTF_Quit that matches it.
+int TTF_WasInit(void);
 
 // A font file at a point size (72 dots per inch), or null with SDL_GetError
 // set. Only scalable (outline) fonts are taken.
