@@ -1,0 +1,41 @@
+# Windows, cross-built with mingw-w64 (scripts/windows): SDL 1.2 as a DLL and
+# FreeType, both built into PIXO_WINDOWS_DEPS; the SDL_ttf functions the
+# layer calls, over FreeType (no SDL_ttf for Windows can be had here); the
+# wait that sleeps on the thread's message queue.
+#
+# SDLmain is not linked, and SDL's -Dmain=SDL_main is not taken: the layer
+# starts SDL itself before main, so the program's main stays its own (the
+# header undoes SDL_main.h's renaming) and the C runtime calls it, with or
+# without arguments. Programs are console programs: what they print shows in
+# the console they were started from, and one opens beside the window when
+# they are started from Explorer.
+set(PIXO_WINDOWS_DEPS "" CACHE PATH "Where SDL 1.2 and FreeType for Windows are installed (scripts/windows)")
+if(NOT EXISTS "${PIXO_WINDOWS_DEPS}/include/SDL/SDL.h" OR NOT EXISTS "${PIXO_WINDOWS_DEPS}/lib/libfreetype.a")
+  message(FATAL_ERROR "SDL 1.2 and FreeType for Windows not found in PIXO_WINDOWS_DEPS='${PIXO_WINDOWS_DEPS}'"
+    " (bash scripts/windows builds them)")
+endif()
+find_library(PIXO_SDL_IMPORT NAMES libSDL.dll.a PATHS ${PIXO_WINDOWS_DEPS}/lib NO_DEFAULT_PATH REQUIRED)
+find_library(PIXO_FREETYPE NAMES libfreetype.a PATHS ${PIXO_WINDOWS_DEPS}/lib NO_DEFAULT_PATH REQUIRED)
+set(PIXO_SDL_DLL ${PIXO_WINDOWS_DEPS}/bin/SDL.dll)
+
+set(PIXO_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/video.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/events.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ttf_freetype.cpp)
+# SDL_ttf.h (this folder's), SDL's headers, FreeType's; installed beside the
+# layer's header.
+set(PIXO_PLATFORM_INCLUDES
+  ${CMAKE_CURRENT_LIST_DIR}/include
+  ${PIXO_WINDOWS_DEPS}/include/SDL
+  ${PIXO_WINDOWS_DEPS}/include/freetype2)
+# An installed pixo finds them beside itself, through the target pixo::sdl
+# that its package configuration defines.
+set(PIXO_PLATFORM_LIBS
+  $<BUILD_INTERFACE:${PIXO_SDL_IMPORT}> $<BUILD_INTERFACE:${PIXO_FREETYPE}> $<INSTALL_INTERFACE:pixo::sdl> user32)
+set(PIXO_PC_LIBS " -lSDL -lfreetype")
+set(PIXO_PC_CFLAGS " -I\${includedir}/SDL")
+
+# The installed library for Windows is whole: SDL's import library and DLL,
+# and FreeType, go beside the layer.
+install(FILES ${PIXO_SDL_IMPORT} ${PIXO_FREETYPE} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(PROGRAMS ${PIXO_SDL_DLL} DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,0 +1,15 @@
+// Starting video on Windows: SDL's own start-up, then the wait is readied
+// (see events.cpp) before any other thread can post.
+#include "platform/platform.h"
+#include "win32.h"
+
+namespace pixo::platform {
+
+bool start_video()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    start_wait();
+    return true;
+}
+
+} // namespace pixo::platform
