@@ -11,7 +11,9 @@
 // unusable: bitmap-only (not scalable) fonts are refused; point sizes whose
 // 26.6 value does not fit an int are refused; glyph pixels that would land
 // before the surface's first byte are dropped; fonts may be closed after
-// TTF_Quit. No glyphs are cached: every call loads and renders afresh.
+// TTF_Quit. No glyphs are cached: every call loads and renders afresh. A
+// font file is read whole when the font is opened and no file stays open
+// (on Windows an open file can be neither removed nor replaced).
 #include "SDL_ttf.h"
 
 #include <ft2build.h>
@@ -19,11 +21,13 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <vector>
 
 struct _TTF_Font {
+    std::vector<FT_Byte> file; // what face reads from
     FT_Face face;
     int ascent;  // pixels above the baseline
     int descent; // pixels below it, negative
@@ -265,6 +269,28 @@ SDL_Surface* render(TTF_Font* font, const char* text, SDL_Color fg, bool mono)
     return ok ? out.release() : nullptr;
 }
 
+// A file that opens but cannot be read (a folder, say) is one FreeType
+// cannot load, as for SDL_ttf.
+enum class read_result { ok, cannot_open, unreadable, out_of_memory };
+
+read_result read_whole(const char* path, std::vector<FT_Byte>& out)
+{
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return read_result::cannot_open;
+    read_result result = read_result::ok;
+    try {
+        FT_Byte chunk[65536];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            out.insert(out.end(), chunk, chunk + n);
+        if (std::ferror(f)) result = read_result::unreadable;
+    } catch (const std::bad_alloc&) {
+        result = read_result::out_of_memory;
+    }
+    std::fclose(f);
+    return result;
+}
+
 } // namespace
 
 extern "C" {
@@ -299,13 +325,27 @@ TTF_Font* TTF_OpenFont(const char* file, int ptsize)
         SDL_SetError("Passed a NULL pointer");
         return nullptr;
     }
-    FT_Face face = nullptr;
-    const FT_Error error = FT_New_Face(library, file, 0, &face);
-    if (error == FT_Err_Cannot_Open_Resource) {
-        SDL_SetError("Couldn't open %s", file);
+    std::unique_ptr<TTF_Font> font(new (std::nothrow) TTF_Font);
+    if (!font) {
+        SDL_SetError("Out of memory");
         return nullptr;
     }
-    if (error != 0) {
+    switch (read_whole(file, font->file)) {
+    case read_result::ok:
+        break;
+    case read_result::cannot_open:
+        SDL_SetError("Couldn't open %s", file);
+        return nullptr;
+    case read_result::unreadable:
+        SDL_SetError("Couldn't load font file");
+        return nullptr;
+    case read_result::out_of_memory:
+        SDL_SetError("Out of memory");
+        return nullptr;
+    }
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, font->file.data(), static_cast<FT_Long>(font->file.size()), 0, &face) !=
+        0) {
         SDL_SetError("Couldn't load font file");
         return nullptr;
     }
@@ -315,10 +355,9 @@ TTF_Font* TTF_OpenFont(const char* file, int ptsize)
     else if (ptsize > INT_MAX / 64 || ptsize < INT_MIN / 64 ||
              FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(ptsize) * 64, 0, 0) != 0)
         problem = "Couldn't set font size";
-    TTF_Font* font = problem ? nullptr : new (std::nothrow) TTF_Font;
-    if (!font) {
+    if (problem) {
         FT_Done_Face(face);
-        SDL_SetError("%s", problem ? problem : "Out of memory");
+        SDL_SetError("%s", problem);
         return nullptr;
     }
     const FT_Fixed scale = face->size->metrics.y_scale;
@@ -328,7 +367,7 @@ TTF_Font* TTF_OpenFont(const char* file, int ptsize)
     font->height = font->ascent - font->descent + 1;
     font->kerning = FT_HAS_KERNING(face);
     ++open_fonts;
-    return font;
+    return font.release();
 }
 
 void TTF_CloseFont(TTF_Font* font)
