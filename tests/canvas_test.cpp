@@ -1,5 +1,6 @@
 // Canvas primitives: construction, colours, moves, lines, boxes, blits,
 // copies and BMP output.
+#include "process.h"
 #include "test_util.h"
 
 #include <SDL.h>
@@ -394,9 +395,8 @@ TEST(CanvasSave, WritesABmpThatLoadsBackWithTheSamePixels)
 {
     canvas c(17, 9);
     fill_pattern(c);
-    char dir[] = "/tmp/pixo_save_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string file = std::string(dir) + "/out.bmp";
+    const pixo_test::temp_dir dir;
+    const std::string file = dir.file("out.bmp");
     SDL_SetError("stale error from an earlier call");
     ASSERT_TRUE(c.save(file));
     SDL_Surface* loaded = SDL_LoadBMP(file.c_str());
@@ -411,8 +411,6 @@ TEST(CanvasSave, WritesABmpThatLoadsBackWithTheSamePixels)
         }
     SDL_FreeSurface(rgb32);
     SDL_FreeSurface(loaded);
-    std::remove(file.c_str());
-    rmdir(dir);
 }
 
 TEST(CanvasSave, FailsForADirectoryThatDoesNotExist)

@@ -171,7 +171,9 @@ TEST(MapLoaderReader, ChunkBoundariesChangeNothing)
 }
 
 // A file that cannot be read past its opening (here the process's own
-// memory, whose first page is unmapped) is reported as unreadable.
+// memory, whose first page is unmapped) is reported as unreadable. Linux
+// only: it needs /proc.
+#ifndef _WIN32
 TEST(MapLoaderReader, ReadErrorsReportTheFileUnreadable)
 {
     temp_dir dir;
@@ -184,6 +186,7 @@ TEST(MapLoaderReader, ReadErrorsReportTheFileUnreadable)
     EXPECT_TRUE(m.points().empty());
     EXPECT_EQ(out, "The file cannot be read\n");
 }
+#endif
 
 TEST(MapLoaderSizes, UnsupportedSizesLeaveTheGridEmpty)
 {

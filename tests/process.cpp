@@ -1,19 +1,29 @@
+// On Windows (the cross-built tests, run under wine) children are started
+// with CreateProcess and their text-mode output has its CR LF line ends read
+// as LF.
 #include "process.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
+#endif
 
 namespace pixo_test {
 
@@ -39,6 +49,75 @@ std::vector<std::string> make_env(const std::map<std::string, std::string>& chan
     return out;
 }
 
+#ifdef _WIN32
+// One argument as the C runtime splits a command line: quoted when it has
+// blanks or quotes, backslashes doubled before a quote.
+std::string quoted(const std::string& arg)
+{
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string q = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        q.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        q += c;
+    }
+    q.append(2 * backslashes, '\\');
+    return q + "\"";
+}
+
+HANDLE open_inheritable(const std::string& path, bool write)
+{
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &sa, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HANDLE spawn(const std::vector<std::string>& argv, const std::string& dir,
+             const std::map<std::string, std::string>& env, const std::string& out_file,
+             const std::string& err_file, int closed_pipe)
+{
+    if (closed_pipe >= 0) throw std::runtime_error("a closed pipe as a stream is not offered on Windows");
+    std::string cmdline;
+    for (const auto& a : argv)
+        cmdline += (cmdline.empty() ? "" : " ") + quoted(a);
+    std::string block;
+    for (const auto& e : make_env(env))
+        block += e + '\0';
+    block += '\0';
+    const HANDLE in = open_inheritable("NUL", false);
+    const HANDLE out = open_inheritable(out_file, true);
+    const HANDLE err = open_inheritable(err_file, true);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    const bool started = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
+                         err != INVALID_HANDLE_VALUE &&
+                         CreateProcessA(argv[0].c_str(), cmdline.data(), nullptr, nullptr, TRUE, 0,
+                                        block.data(), dir.empty() ? nullptr : dir.c_str(), &si, &pi);
+    for (const HANDLE h : {in, out, err})
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (!started) throw std::runtime_error("cannot start " + argv[0]);
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+std::string text_mode_lines(std::string s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+    return out;
+}
+#else
 int spawn(const std::vector<std::string>& argv, const std::string& dir,
           const std::map<std::string, std::string>& env, const std::string& out_file,
           const std::string& err_file, int closed_pipe)
@@ -72,12 +151,20 @@ int spawn(const std::vector<std::string>& argv, const std::string& dir,
     return pid;
 }
 
+std::string text_mode_lines(std::string s) { return s; }
+#endif
+
 std::string scratch_name(const char* what)
 {
+#ifdef _WIN32
+    const unsigned long own_pid = GetCurrentProcessId();
+#else
+    const long own_pid = getpid();
+#endif
     static int counter = 0;
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/pixo_" + std::to_string(getpid()) + "_" +
-           std::to_string(counter++) + "." + what;
+    return (std::filesystem::temp_directory_path() /
+            ("pixo_" + std::to_string(own_pid) + "_" + std::to_string(counter++) + "." + what))
+        .string();
 }
 
 } // namespace
@@ -94,34 +181,61 @@ child::child(const std::vector<std::string>& argv, const std::string& dir,
              const std::map<std::string, std::string>& env, int closed_pipe)
     : out_file_(scratch_name("out")), err_file_(scratch_name("err"))
 {
+#ifdef _WIN32
+    handle_ = spawn(argv, dir, env, out_file_, err_file_, closed_pipe);
+    pid_ = static_cast<int>(GetProcessId(handle_));
+#else
     pid_ = spawn(argv, dir, env, out_file_, err_file_, closed_pipe);
+#endif
 }
 
 child::~child()
 {
     kill_now();
-    unlink(out_file_.c_str());
-    unlink(err_file_.c_str());
+#ifdef _WIN32
+    CloseHandle(handle_);
+#endif
+    std::error_code ignored;
+    std::filesystem::remove(out_file_, ignored);
+    std::filesystem::remove(err_file_, ignored);
 }
 
 void child::reap(int wstatus)
 {
     done_ = true;
+#ifdef _WIN32
+    // A process ended by an exception (an access violation, say) has the
+    // exception's code, an NTSTATUS error, as its exit code.
+    const auto code = static_cast<unsigned>(wstatus);
+    if (code < 0xC0000000u) {
+        result_.exited = true;
+        result_.status = wstatus;
+    } else {
+        result_.signal = wstatus;
+    }
+#else
     if (WIFEXITED(wstatus)) {
         result_.exited = true;
         result_.status = WEXITSTATUS(wstatus);
     } else if (WIFSIGNALED(wstatus)) {
         result_.signal = WTERMSIG(wstatus);
     }
-    result_.out = read_file(out_file_);
-    result_.err = read_file(err_file_);
+#endif
+    result_.out = text_mode_lines(read_file(out_file_));
+    result_.err = text_mode_lines(read_file(err_file_));
 }
 
 bool child::running()
 {
     if (done_) return false;
+#ifdef _WIN32
+    DWORD code = 0;
+    if (WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(handle_, &code))
+        reap(static_cast<int>(code));
+#else
     int ws = 0;
     if (waitpid(pid_, &ws, WNOHANG) == pid_) reap(ws);
+#endif
     return !done_;
 }
 
@@ -138,15 +252,22 @@ bool child::wait(double timeout_s)
 void child::kill_now()
 {
     if (!running()) return;
+#ifdef _WIN32
+    TerminateProcess(handle_, 1);
+    DWORD code = 0;
+    if (WaitForSingleObject(handle_, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(handle_, &code))
+        reap(static_cast<int>(code));
+#else
     kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
     int ws = 0;
     if (waitpid(pid_, &ws, 0) == pid_) reap(ws);
+#endif
     result_.timed_out = true;
 }
 
-std::string child::out() const { return done_ ? result_.out : read_file(out_file_); }
-std::string child::err() const { return done_ ? result_.err : read_file(err_file_); }
+std::string child::out() const { return done_ ? result_.out : text_mode_lines(read_file(out_file_)); }
+std::string child::err() const { return done_ ? result_.err : text_mode_lines(read_file(err_file_)); }
 
 run_result run(const std::vector<std::string>& argv, const std::string& dir,
                const std::map<std::string, std::string>& env, double timeout_s, int closed_pipe)
@@ -158,10 +279,22 @@ run_result run(const std::vector<std::string>& argv, const std::string& dir,
 
 temp_dir::temp_dir()
 {
+#ifdef _WIN32
+    std::random_device seed;
+    std::mt19937 rng(seed());
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const std::filesystem::path p = tmp / ("pixo_test_" + std::to_string(rng()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(p, ec)) path_ = p.string();
+    }
+    if (path_.empty()) throw std::runtime_error("cannot make a temporary directory");
+#else
     const char* tmp = std::getenv("TMPDIR");
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pixo_test_XXXXXX";
     if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
     path_ = templ;
+#endif
 }
 
 temp_dir::~temp_dir()
@@ -174,12 +307,15 @@ working_dir::working_dir(const std::string& path)
 {
     std::error_code ec;
     old_ = std::filesystem::current_path(ec).string();
-    if (ec || chdir(path.c_str()) != 0) throw std::runtime_error("cannot change to " + path);
+    if (!ec) std::filesystem::current_path(path, ec);
+    if (ec) throw std::runtime_error("cannot change to " + path);
 }
 
 working_dir::~working_dir()
 {
-    if (chdir(old_.c_str()) != 0) std::abort(); // later tests would run in the wrong place
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+    if (ec) std::abort(); // later tests would run in the wrong place
 }
 
 void temp_dir::write(const std::string& name, const std::string& content) const

@@ -47,6 +47,9 @@ public:
 
 private:
     int pid_ = -1;
+#ifdef _WIN32
+    void* handle_ = nullptr; // the process
+#endif
     bool done_ = false;
     run_result result_;
     std::string out_file_, err_file_;

@@ -3,7 +3,12 @@
 
 #include <SDL.h>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <functional>
 #include <vector>
@@ -14,10 +19,18 @@ using namespace pixo_test;
 namespace {
 
 // What the window sent to the screen: SDL's presentation call is wrapped
-// here (this program's definition comes before SDL's) and recorded.
+// here (this program's definition comes before SDL's; on Windows, before
+// SDL.dll's) and recorded.
 std::vector<SDL_Rect> sent; // one per rectangle of SDL_UpdateRects
 
+#ifdef _WIN32
+template <class F> F next_definition(const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("SDL.dll"), name)));
+}
+#else
 template <class F> F next_definition(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
+#endif
 
 } // namespace
 

@@ -5,6 +5,10 @@
 #ifndef DRONE_REACH_APP_H
 #define DRONE_REACH_APP_H
 
+// The layer's header first: on Windows SDL's headers rename main, which the
+// layer's header undoes.
+#include <graphics>
+
 #define main drone_reach_main
 #include "../../main.cpp"
 #undef main

@@ -7,5 +7,9 @@
 
 __attribute__((constructor(101))) static void default_to_dummy_driver()
 {
+#ifdef _WIN32
+    if (!std::getenv("SDL_VIDEODRIVER")) _putenv_s("SDL_VIDEODRIVER", "dummy");
+#else
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+#endif
 }
