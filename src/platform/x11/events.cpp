@@ -4,9 +4,9 @@
 //   display connection and on a pipe that posts and signals write to;
 // - no input is lost in a burst: SDL's queue holds 127 events and drops the
 //   rest, while one pump moves everything X has queued; SDL's event filter
-//   takes each event as SDL makes it into a ring of the layer's own, where
-//   pointer motions that follow each other merge into the latest, so a flood
-//   of motion takes no memory and is worked off at once;
+//   takes each event as SDL makes it into the layer's ring (event_ring.h),
+//   where pointer motions that follow each other merge into the latest, so a
+//   flood of motion takes no memory and is worked off at once;
 // - a window destroyed by another program ends the stream as closing it does.
 // Other video drivers (no display connection) wait with SDL_WaitEvent.
 //
@@ -20,6 +20,7 @@
 // down during exit. So the handler and the filter's quit branch store
 // atomics and write to a pipe, nothing more, and every object here is
 // trivially destructible: nothing of the wait is ever destroyed under SDL.
+#include "platform/event_ring.h"
 #include "platform/platform.h"
 
 #include <SDL_syswm.h>
@@ -32,7 +33,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <mutex>
 #include <type_traits>
 
@@ -40,33 +40,14 @@ namespace pixo::platform {
 
 namespace {
 
-// Events waiting for the program, oldest first: what SDL made from X input
-// and, in an SDL over SDL2, what any thread pushed. The lock is taken by the
-// filter's other branches and by the main thread, never on the quit branch.
-// Presses, releases, keys and quits are never merged or dropped; beyond
-// ring_capacity waiting events SDL's own queue takes the rest, which is
-// read after the ring.
-constexpr std::size_t ring_capacity = std::size_t(1) << 16;
-struct event_ring {
-    std::mutex lock;
-    SDL_Event slots[ring_capacity];
-    std::size_t first; // the oldest
-    std::size_t size;
-    std::uint64_t taken; // events taken since the start
-};
-event_ring ring; // zero-initialised, never destroyed
-static_assert(std::is_trivially_destructible_v<event_ring>);
-
-// Events ever put into the ring (merged motions count once), and where in
-// that count the stream ends: quit_at is set once, by the first SDL_QUIT, to
-// the count at that moment, so that what came before the quit is still
-// delivered and nothing after it.
-constexpr std::uint64_t no_quit = UINT64_MAX;
-std::atomic<std::uint64_t> appended{0};
-std::atomic<std::uint64_t> quit_at{no_quit};
+// Events waiting for the program: what SDL made from X input and, in an SDL
+// over SDL2, what any thread pushed. ring_lock is taken by the filter's
+// other branches and by the main thread, never on the quit branch.
+event_ring ring;
+std::mutex ring_lock; // never destroyed
+static_assert(std::is_trivially_destructible_v<std::mutex>);
 std::atomic<bool> window_gone{false};
-static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
-              std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // The pipe that wakes the main thread from poll(): posts, the filter on other
 // threads and signals write a byte to it.
@@ -100,8 +81,7 @@ void wake()
 // safe: atomics and a write to the pipe.
 void quit_now()
 {
-    std::uint64_t none = no_quit;
-    quit_at.compare_exchange_strong(none, appended.load());
+    ring.end_stream();
     wake();
 }
 
@@ -149,28 +129,12 @@ int SDLCALL keep_in_ring(const SDL_Event* ev)
         return 0;
     }
     {
-        const std::lock_guard<std::mutex> hold(ring.lock);
-        if (ev->type == SDL_MOUSEMOTION && ring.size > 0) {
-            SDL_Event& last = ring.slots[(ring.first + ring.size - 1) % ring_capacity];
-            if (last.type == SDL_MOUSEMOTION) {
-                last = *ev;
-                return 0;
-            }
-        }
-        if (ring.size == ring_capacity) return 1;
-        ring.slots[(ring.first + ring.size) % ring_capacity] = *ev;
-        ++ring.size;
-        ++appended;
+        const std::lock_guard<std::mutex> hold(ring_lock);
+        if (!ring.push(*ev)) return 1;
     }
     // The main thread pumps only while awake; other threads wake it.
     if (!pthread_equal(pthread_self(), main_thread)) wake();
     return 0;
-}
-
-void quit_event(SDL_Event* ev)
-{
-    *ev = SDL_Event{};
-    ev->type = SDL_QUIT;
 }
 
 // The next event in order: the ring's up to the quit, then the quit; SDL's
@@ -178,23 +142,13 @@ void quit_event(SDL_Event* ev)
 bool take(SDL_Event* ev)
 {
     if (window_gone) {
-        quit_event(ev);
+        *ev = SDL_Event{};
+        ev->type = SDL_QUIT;
         return true;
     }
     {
-        const std::lock_guard<std::mutex> hold(ring.lock);
-        const std::uint64_t end = quit_at.load();
-        if (ring.size > 0 && ring.taken < end) {
-            *ev = ring.slots[ring.first];
-            ring.first = (ring.first + 1) % ring_capacity;
-            --ring.size;
-            ++ring.taken;
-            return true;
-        }
-        if (end != no_quit) {
-            quit_event(ev);
-            return true;
-        }
+        const std::lock_guard<std::mutex> hold(ring_lock);
+        if (ring.take(ev)) return true;
     }
     return SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0;
 }
