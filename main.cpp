@@ -26,6 +26,7 @@
 #ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +47,24 @@ std::FILE* open_without_waiting(const char* path)
 // of ending the program by SIGPIPE, so the exit status is the one the
 // program chose.
 void ignore_closed_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+// Offers a block that has not been touched yet to the kernel for
+// transparent huge pages, where it takes them on request: its first touch
+// then costs a page fault per 2 MiB instead of one per 4 KiB, which for a
+// 3840 x 2160 grid saves some 8000 faults, 0.1 to 0.2 s of start-up on a
+// virtual machine where a fault costs 10 us or more.
+void advise_huge_pages(const void* block, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(block) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes + page - 1) & ~(page - 1);
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 } // namespace
 #else
 namespace {
@@ -53,6 +72,8 @@ namespace {
 std::FILE* open_without_waiting(const char* path) { return std::fopen(path, "rb"); }
 // Writes to a closed pipe fail with an error; there is no signal.
 void ignore_closed_pipes() {}
+// Pages are the system's business.
+void advise_huge_pages(const void*, std::size_t) {}
 } // namespace
 #endif
 
@@ -91,6 +112,35 @@ public:
     void read(int& v)
     {
         if (stopped_) return;
+        // The common case first: a number of at most nine digits (no range
+        // to check) that ends before the bytes read so far do. The scans stop
+        // at the zero byte kept after those bytes (neither space nor digit),
+        // so they need no end check; anything else takes the general path.
+        const char* q = p;
+        while (*q == ' ' || (*q >= '\t' && *q <= '\r'))
+            ++q;
+        const bool negative = *q == '-';
+        q += *q == '-' || *q == '+';
+        if (*q >= '0' && *q <= '9') {
+            std::uint32_t magnitude = static_cast<unsigned>(*q++ - '0');
+            for (int digits = 1; digits < 9 && *q >= '0' && *q <= '9'; ++digits)
+                magnitude = magnitude * 10 + static_cast<unsigned>(*q++ - '0');
+            if (q != end && !(*q >= '0' && *q <= '9')) {
+                p = q;
+                v = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
+                return;
+            }
+        }
+        read_any(v);
+    }
+
+    bool stopped() const { return stopped_; }
+    bool failed() const { return failed_; }
+
+private:
+    // Any number, split across chunks anywhere, from the cursor.
+    void read_any(int& v)
+    {
         int c = peek();
         while (c == ' ' || (c >= '\t' && c <= '\r'))
             c = next();
@@ -122,10 +172,6 @@ public:
                                       : static_cast<std::int64_t>(magnitude));
     }
 
-    bool stopped() const { return stopped_; }
-    bool failed() const { return failed_; }
-
-private:
     // The byte at the cursor, or -1 at the end of the text.
     int peek()
     {
@@ -140,17 +186,19 @@ private:
     }
     bool refill()
     {
-        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size() - 1, file);
         if (n == 0) failed_ = failed_ || std::ferror(file);
         p = buffer.data();
         end = p + n;
+        buffer[n] = '\0';
         return n != 0;
     }
 
     std::FILE* file;
-    vector<char> buffer = vector<char>(std::size_t(1) << 16);
-    const char* p = nullptr;   // next unread byte
-    const char* end = nullptr; // end of the bytes read so far
+    // The bytes read so far, then a zero byte.
+    vector<char> buffer = vector<char>((std::size_t(1) << 16) + 1);
+    const char* p = buffer.data();   // next unread byte
+    const char* end = buffer.data(); // end of the bytes read so far
     bool stopped_ = false;
     bool failed_ = false;
 };
@@ -161,7 +209,7 @@ int green_of(int d) { return static_cast<int>(static_cast<std::uint32_t>(d) + 12
 
 } // namespace
 
-// The depth grid, read once from "terkep.txt". mapPoints[x][y] is the depth of
+// The depth grid, read once from "terkep.txt". at(x, y) is the depth of
 // column x, row y, shown by pixel (x, y) of the window.
 class Map {
 public:
@@ -176,7 +224,11 @@ public:
     explicit Map(const std::string& file = default_map_file);
 
     load_status status() const { return status_; }
-    const vector<vector<int>>& points() const { return mapPoints; }
+    // The grid's size in cells, 0 by 0 when the map did not load, and the
+    // depth of a cell on it.
+    int width() const { return static_cast<int>(width_); }
+    int height() const { return static_cast<int>(height_); }
+    int at(int x, int y) const { return column(static_cast<std::size_t>(x))[y]; }
 
     // Paints every cell at pixel (x, y) of bg: green = low 8 bits of d + 125,
     // blue 255 for d < 0. bg must be at least XX by YY; its pen ends on
@@ -199,7 +251,13 @@ public:
     void dronemovement(unsigned x, unsigned y, vector<vector<bool>>& checked);
 
 private:
-    vector<vector<int>> mapPoints;
+    const int* column(std::size_t x) const { return mapPoints.data() + x * height_; }
+
+    // The depths column after column: cell (x, y) is mapPoints[x * height_ +
+    // y]. One block rather than a vector per column, so that a large grid can
+    // be put on huge pages.
+    vector<int> mapPoints;
+    std::size_t width_ = 0, height_ = 0;
     vector<vector<bool>> closed_flags; // inreach's flags, made with the grid, all true between launches
     load_status status_ = load_status::ok;
 };
@@ -207,7 +265,8 @@ private:
 Map::Map(const std::string& file_name)
 {
     auto unreadable = [this] {
-        mapPoints = vector<vector<int>>();
+        mapPoints = vector<int>();
+        width_ = height_ = 0;
         std::cout << "The file cannot be read" << std::endl;
         status_ = load_status::unreadable;
     };
@@ -237,16 +296,25 @@ Map::Map(const std::string& file_name)
         return;
     }
     try {
-        // Cells that are never read keep 0.
-        mapPoints.assign(static_cast<std::size_t>(XX), vector<int>(static_cast<std::size_t>(YY), 0));
+        const auto width = static_cast<std::size_t>(XX), height = static_cast<std::size_t>(YY);
         // Everything a launch needs is allocated here, so that a shortage
         // shows now and a click never allocates in proportion to the map.
-        closed_flags.assign(static_cast<std::size_t>(XX), vector<bool>(static_cast<std::size_t>(YY), true));
-        for (vector<int>& column : mapPoints)
-            for (int& cell : column)
-                in.read(cell);
+        closed_flags.assign(width, vector<bool>(height, true));
+        const std::size_t cells = width * height;
+        mapPoints.reserve(cells);
+        advise_huge_pages(mapPoints.data(), cells * sizeof(int));
+        // Each cell is written once: the values read, then 0 for the cells
+        // never read (the grid is not zeroed first only to be overwritten).
+        while (mapPoints.size() < cells && !in.stopped()) {
+            int cell = 0;
+            in.read(cell);
+            mapPoints.push_back(cell);
+        }
+        mapPoints.resize(cells);
+        width_ = width;
+        height_ = height;
     } catch (const std::bad_alloc&) {
-        mapPoints = vector<vector<int>>();
+        mapPoints = vector<int>();
         closed_flags = vector<vector<bool>>();
         std::cerr << drone::printable(file_name) << ": not enough memory for a map of " << XX << " x " << YY
                   << " cells" << std::endl;
@@ -259,9 +327,9 @@ Map::Map(const std::string& file_name)
 void Map::drawMap(canvas& bg)
 {
     for (int x = 0; x < XX; ++x) {
-        const vector<int>& column = mapPoints[static_cast<std::size_t>(x)];
+        const int* cells = column(static_cast<std::size_t>(x));
         for (int y = 0; y < YY; ++y) {
-            const int d = column[static_cast<std::size_t>(y)];
+            const int d = cells[y];
             bg << move_to(x, y) << color(0, green_of(d), d < 0 ? 255 : 0) << dot;
         }
     }
@@ -270,7 +338,7 @@ void Map::drawMap(canvas& bg)
 bool Map::ifdeep(int x, int y)
 {
     if (x < 0 || y < 0 || x >= XX || y >= YY) return false;
-    return mapPoints[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] <= max_launch_depth;
+    return at(x, y) <= max_launch_depth;
 }
 
 void Map::inreach(int x, int y)
@@ -308,11 +376,9 @@ void Map::dronemovement(unsigned x, unsigned y, vector<vector<bool>>& checked)
     // nest thousands of levels deep. Only the painted set is observable, and
     // it is the same: the cells connected to (x, y) through edge-adjacent
     // cells that are on the grid, open and passable. Each such cell is closed
-    // and painted once. All columns have the same length.
-    const std::size_t columns = mapPoints.size();
+    // and painted once.
     auto takes = [&](unsigned cx, unsigned cy) {
-        return cx < columns && cy < mapPoints[cx].size() && !checked[cx][cy] &&
-               mapPoints[cx][cy] <= max_passable_depth;
+        return cx < width_ && cy < height_ && !checked[cx][cy] && column(cx)[cy] <= max_passable_depth;
     };
     vector<std::pair<unsigned, unsigned>> seeds;
     if (takes(x, y)) seeds.emplace_back(x, y);
@@ -320,14 +386,14 @@ void Map::dronemovement(unsigned x, unsigned y, vector<vector<bool>>& checked)
         const auto [cx, cy] = seeds.back();
         seeds.pop_back();
         if (!takes(cx, cy)) continue; // a run filled since it was seeded
-        const vector<int>& depth = mapPoints[cx];
+        const int* depth = column(cx);
         vector<bool>& closed = checked[cx];
         auto passable = [&](std::size_t v) { return !closed[v] && depth[v] <= max_passable_depth; };
         // The run of takeable cells through (cx, cy) in this column.
         std::size_t top = cy, bottom = cy;
         while (top > 0 && passable(top - 1))
             --top;
-        while (bottom + 1 < depth.size() && passable(bottom + 1))
+        while (bottom + 1 < height_ && passable(bottom + 1))
             ++bottom;
         for (std::size_t v = top; v <= bottom; ++v) {
             closed[v] = true;
@@ -336,8 +402,8 @@ void Map::dronemovement(unsigned x, unsigned y, vector<vector<bool>>& checked)
         }
         // One seed for each run of takeable cells beside it, left and right.
         for (const unsigned nx : {cx - 1, cx + 1}) {
-            if (nx >= columns) continue; // left of column 0 wraps to a large value
-            const vector<int>& side_depth = mapPoints[nx];
+            if (nx >= width_) continue; // left of column 0 wraps to a large value
+            const int* side_depth = column(nx);
             const vector<bool>& side_closed = checked[nx];
             bool in_run = false;
             for (std::size_t v = top; v <= bottom; ++v) {

@@ -115,13 +115,13 @@ void load(benchmark::State& state)
         // The two must read the same grid.
         Map m;
         const depth_map ref = read_with_stream();
-        if (m.points() != ref.d || XX != ref.w || YY != ref.h) state.SkipWithError("the grids differ");
+        if (grid_columns(m) != ref.d || XX != ref.w || YY != ref.h) state.SkipWithError("the grids differ");
     }
     paired(
         state, 1,
         [] {
             Map m;
-            benchmark::DoNotOptimize(m.points().data());
+            benchmark::DoNotOptimize(m.at(0, 0));
         },
         [] {
             const depth_map ref = read_with_stream();
@@ -136,14 +136,14 @@ void draw(benchmark::State& state)
     loaded_map& m = get_map(3840, 2160, "lake");
     canvas bg(m.w, m.h);
     SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, m.w, m.h, 32, 0, 0, 0, 0);
-    const auto& grid = m.map->points();
+    const Map& grid = *m.map;
     paired(
         state, 1, [&] { m.map->drawMap(bg); },
         [&] {
             auto* px = static_cast<std::uint32_t*>(s->pixels);
             for (int y = 0; y < m.h; ++y)
                 for (int x = 0; x < m.w; ++x) {
-                    const int d = grid[x][y];
+                    const int d = grid.at(x, y);
                     px[y * m.w + x] =
                         ((static_cast<std::uint32_t>(d) + 125u) & 0xffu) << 8 | (d < 0 ? 0xffu : 0u);
                 }

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     XX = 400;
     YY = 400;
     const Map m;
-    if (m.status() != Map::load_status::ok || XX != want.w || YY != want.h || m.points() != want.d)
+    if (m.status() != Map::load_status::ok || XX != want.w || YY != want.h || grid_columns(m) != want.d)
         std::abort();
     return 0;
 }

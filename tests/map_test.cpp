@@ -28,7 +28,7 @@ loaded load(const std::string& text)
     XX = 400;
     YY = 400;
     Map m;
-    return {XX, YY, m.status(), m.points()};
+    return {XX, YY, m.status(), grid_columns(m)};
 }
 
 // What `std::istringstream >> int` makes of the same text.
@@ -183,7 +183,8 @@ TEST(MapLoaderReader, ReadErrorsReportTheFileUnreadable)
     Map m;
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(m.status(), Map::load_status::unreadable);
-    EXPECT_TRUE(m.points().empty());
+    EXPECT_EQ(m.width(), 0);
+    EXPECT_EQ(m.height(), 0);
     EXPECT_EQ(out, "The file cannot be read\n");
 }
 #endif

@@ -13,4 +13,15 @@
 #include "../../main.cpp"
 #undef main
 
+// The grid m loaded, as columns (grid[x][y]), the reference reader's form;
+// empty when the map did not load.
+inline std::vector<std::vector<int>> grid_columns(const Map& m)
+{
+    std::vector<std::vector<int>> grid(static_cast<std::size_t>(m.width()));
+    for (int x = 0; x < m.width(); ++x)
+        for (int y = 0; y < m.height(); ++y)
+            grid[static_cast<std::size_t>(x)].push_back(m.at(x, y));
+    return grid;
+}
+
 #endif
