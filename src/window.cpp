@@ -13,15 +13,19 @@ namespace pixo {
 namespace {
 
 // The window's pixels drawn since its last presentation: a few rectangles,
-// each grown by what touches it; past max_drawn they merge into one.
-struct area {
-    int x0, y0, x1, y1; // x1, y1 exclusive
-};
+// each grown by what touches it; past max_drawn they merge into one. The
+// areas only grow until they are forgotten, so a copy of one taken at any
+// time stays inside them (detail::window_recorded).
+using area = detail::window_area;
 constexpr int max_drawn = 4;
 area drawn[max_drawn + 1];
 int drawn_count = 0;
 
-void forget_drawn() { drawn_count = 0; }
+void forget_drawn()
+{
+    drawn_count = 0;
+    detail::window_recorded = {0, 0, 0, 0};
+}
 
 } // namespace
 
@@ -37,6 +41,7 @@ void detail::window_drawn(int x, int y, int w, int h)
         area& d = drawn[i];
         if (a.x0 <= d.x1 && d.x0 <= a.x1 && a.y0 <= d.y1 && d.y0 <= a.y1) {
             unite(d, a);
+            window_recorded = d;
             return;
         }
     }
@@ -46,6 +51,7 @@ void detail::window_drawn(int x, int y, int w, int h)
             unite(drawn[0], drawn[i]);
         drawn_count = 1;
     }
+    window_recorded = drawn[drawn_count - 1];
 }
 
 groutput::groutput()

@@ -167,6 +167,8 @@ TEST(WindowPresentation, EveryDrawnPixelIsSentAndNothingElseIsAsked)
     sprite << move_to(0, 0) << color(0, 255, 0) << box(8, 8);
     const step steps[] = {
         {"a box", [] { gout << move_to(10, 20) << color(255, 0, 0) << box(30, 5); }},
+        {"dots on the box presented before",
+         [] { gout << color(0, 9, 9) << move_to(15, 22) << dot << move_to(39, 24) << dot; }},
         {"dots and a stamp far apart",
          [&] {
              gout << color(0, 0, 255) << move_to(200, 150) << dot << move_to(201, 150) << dot
