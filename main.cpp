@@ -233,7 +233,10 @@ public:
     // Paints every cell at pixel (x, y) of bg: green = low 8 bits of d + 125,
     // blue 255 for d < 0. bg must be at least XX by YY; its pen ends on
     // (XX - 1, YY - 1) in the colour of that cell.
-    void drawMap(canvas& bg);
+    void drawMap(canvas& bg) { drawMap(bg, 0, 0, XX, YY); }
+    // The same for the w by h cells whose top-left cell is (x, y), cut to the
+    // grid; the pen ends on the last cell painted, the bottom-right one.
+    void drawMap(canvas& bg, int x, int y, int w, int h);
 
     // Deep enough to launch: depth below -9. False outside the grid.
     bool ifdeep(int x, int y);
@@ -324,13 +327,33 @@ Map::Map(const std::string& file_name)
     if (in.failed()) unreadable(); // the file broke off while it was read
 }
 
-void Map::drawMap(canvas& bg)
+void Map::drawMap(canvas& bg, int x, int y, int w, int h)
 {
-    for (int x = 0; x < XX; ++x) {
-        const int* cells = column(static_cast<std::size_t>(x));
-        for (int y = 0; y < YY; ++y) {
-            const int d = cells[y];
-            bg << move_to(x, y) << color(0, green_of(d), d < 0 ? 255 : 0) << dot;
+    const int x_end = static_cast<int>(std::min<long long>(XX, static_cast<long long>(x) + w));
+    const int y_end = static_cast<int>(std::min<long long>(YY, static_cast<long long>(y) + h));
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    // The grid is stored column by column and the canvas row by row, so a
+    // walk down the columns would put every cell on another row of the
+    // canvas (a page apart on a large map). The cells are painted in square
+    // tiles instead, row by row within a tile: a tile reads a few cache lines
+    // of each of its columns and writes a few of each of its rows, and both
+    // stay in the cache. Tiles go left to right, then top to bottom, so the
+    // last cell painted is the bottom-right one.
+    constexpr int tile = 64;
+    const int* columns[tile];
+    for (int top = y; top < y_end; top += tile) {
+        const int bottom = std::min(y_end, top + tile);
+        for (int left = x; left < x_end; left += tile) {
+            const int right = std::min(x_end, left + tile);
+            for (int i = left; i < right; ++i)
+                columns[i - left] = column(static_cast<std::size_t>(i));
+            for (int j = top; j < bottom; ++j)
+                for (int i = left; i < right; ++i) {
+                    const int d = columns[i - left][j];
+                    bg << move_to(static_cast<unsigned>(i), static_cast<unsigned>(j))
+                       << color(0, green_of(d), d < 0 ? 255 : 0) << dot;
+                }
         }
     }
 }
@@ -448,16 +471,18 @@ response_area cut_to_grid(int x0, int y0, int x1, int y1)
 // make the window larger than asked) are ignored.
 //
 // The window shows the clean map but for what the previous response drew,
-// so restoring copies back only that area (last) instead of clearing the
-// window and stamping the whole background: the pictures presented are the
-// same, and a press costs what it changes rather than a full window.
-void respond_to_press(Map& mp, canvas& background, canvas& marker, response_area& last, int px, int py)
+// so restoring paints only that area (last) again from the grid instead of
+// clearing the window and copying back a whole image of the map, which
+// would cost a second copy of the map in memory and at start-up: the
+// pictures presented are the same, and a press costs what it changes rather
+// than a full window.
+void respond_to_press(Map& mp, canvas& marker, response_area& last, int px, int py)
 {
     if (px < 0 || py < 0 || px >= XX || py >= YY) return;
+    if (last.w > 0) mp.drawMap(gout, last.x, last.y, last.w, last.h);
     // The pen and colour as clearing() leaves them, so that a refused move
     // below leaves the message where it always went.
     gout << color(0, 0, 0) << move_to(static_cast<unsigned>(XX - 1), static_cast<unsigned>(YY - 1));
-    if (last.w > 0) gout << stamp(background, last.x, last.y, last.w, last.h, last.x, last.y);
     gout << refresh;
     if (mp.ifdeep(px, py)) {
         drawDot(marker);
@@ -559,17 +584,18 @@ int main(int argc, char** argv)
         return 1;
     }
     gout.set_title("drone-reach - " + drone::printable(cl.map));
-    canvas background(XX, YY);
     canvas dot(2, 2);
-    if (background.width() == 0 || dot.width() == 0) return no_memory_for_image();
-    mp.drawMap(background);
-    gout << stamp(background, 0, 0) << refresh;
+    if (dot.width() == 0) return no_memory_for_image();
+    // The map is painted once, straight onto the window; a press paints the
+    // part its predecessor drew over again from the grid.
+    mp.drawMap(gout);
+    gout << refresh;
 
     event ev{};
     response_area last_response;
     while (gin >> ev) {
         if (ev.keycode == key_escape) break;
-        if (ev.button == btn_left) respond_to_press(mp, background, dot, last_response, ev.pos_x, ev.pos_y);
+        if (ev.button == btn_left) respond_to_press(mp, dot, last_response, ev.pos_x, ev.pos_y);
         gout << refresh;
     }
     return 0;

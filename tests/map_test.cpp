@@ -241,6 +241,82 @@ TEST(MapRender, WorkedExampleIsShownColumnByColumn)
     }
 }
 
+// The picture of a map of random depths on a canvas, as the rules give it.
+struct drawn_map {
+    depth_map want;
+    image picture;
+};
+
+drawn_map random_map(int w, int h, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    depth_map m(w, h, 0);
+    for (auto& column : m.d)
+        for (int& d : column)
+            d = static_cast<int>(rng() % 600) - 300;
+    return {m, render(m)};
+}
+
+image picture_of(const canvas& c)
+{
+    image img{c.width(), c.height(), {}};
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            img.px.push_back(c.get_pixel(x, y));
+    return img;
+}
+
+// Sizes around the painting's tiles (64 by 64 cells): one cell, less than a
+// tile, a tile's edge, part tiles at the right and bottom.
+TEST(MapRender, EveryCellOfEverySizeIsPaintedAndThePenEndsBottomRight)
+{
+    for (const auto& [w, h] : {std::pair{1, 1}, {3, 70}, {64, 64}, {65, 1}, {130, 129}, {200, 3}}) {
+        const drawn_map m = random_map(w, h, static_cast<unsigned>(w * 1000 + h));
+        temp_dir dir;
+        dir.write("terkep.txt", m.want.text());
+        const working_dir cd(dir.path());
+        Map map;
+        canvas bg(XX, YY);
+        map.drawMap(bg);
+        EXPECT_EQ(first_difference(picture_of(bg), m.picture), "") << w << " x " << h;
+        EXPECT_EQ(pen(bg), (point{w - 1, h - 1})) << w << " x " << h;
+        EXPECT_EQ(rgb(bg.get_color()), rgb(map_colour(m.want.at(w - 1, h - 1)))) << w << " x " << h;
+    }
+}
+
+// A part of the map (a press's restore) paints those cells only, cut to the
+// grid, and leaves the pen on the last of them.
+TEST(MapRender, APartPaintsItsCellsOnly)
+{
+    const int w = 150, h = 90;
+    const drawn_map m = random_map(w, h, 7);
+    temp_dir dir;
+    dir.write("terkep.txt", m.want.text());
+    const working_dir cd(dir.path());
+    Map map;
+    struct part {
+        int x, y, w, h;
+        int x0, y0, x1, y1; // the cells painted, x1 and y1 exclusive
+    };
+    const part parts[] = {{10, 20, 70, 65, 10, 20, 80, 85},
+                          {-5, -8, 20, 30, 0, 0, 15, 22},
+                          {100, 50, 99, 99, 100, 50, 150, 90},
+                          {149, 89, 1, 1, 149, 89, 150, 90},
+                          {0, 0, 150, 90, 0, 0, 150, 90}};
+    for (const part& p : parts) {
+        canvas bg(w, h);
+        bg << move_to(3, 4) << color(1, 2, 3);
+        map.drawMap(bg, p.x, p.y, p.w, p.h);
+        image want{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, 0)};
+        for (int y = p.y0; y < p.y1; ++y)
+            for (int x = p.x0; x < p.x1; ++x)
+                want.at(x, y) = m.picture.at(x, y);
+        EXPECT_EQ(first_difference(picture_of(bg), want), "")
+            << p.x << ", " << p.y << ", " << p.w << ", " << p.h;
+        EXPECT_EQ(pen(bg), (point{p.x1 - 1, p.y1 - 1}));
+    }
+}
+
 TEST(MapLaunch, DeepEnoughBelowMinusNine)
 {
     temp_dir dir;

@@ -99,9 +99,8 @@ test('bad maps end with the program\'s message and status 1', async () => {
         ['0 5\n', size(0, 5)],
         ['abc', size(0, 400)],
         ['-400 -400', size(-400, -400)],
-        // More than wasm memory holds: the program's message, not a hung page.
-        ['14000 14000', 'drone-reach: not enough memory for the 14000 x 14000 map image'],
-        // The grid fits, the window does not.
+        // More than wasm memory holds (the grid fits, the window does not):
+        // the program's message, not a hung page.
         ['16383 16383', 'drone-reach: not enough memory for the 16383 x 16383 map image'],
     ];
     const page = await started('drone-reach.html');
