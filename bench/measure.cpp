@@ -1,19 +1,25 @@
 // End-to-end targets of the real program under private Xvfb servers, each a
 // ratio against a floor a user can feel, both sides measured in one run in
-// turns. The floor program (pixo-floor) reads the same map file's bytes,
-// opens a window of its size, presents one prepared picture, and presents
-// the whole window again on every event: one full-window flip.
+// turns. The floor program (pixo-floor, plain SDL 1.2) reads the same map
+// file, parses it, writes the picture straight into the window and presents
+// it once, and presents the whole window again on every event: one
+// full-window flip.
+//   - start-up at 3840 x 2160 and 8000 x 8000, program / floor: processor
+//     time of the program and its X server from exec until both are idle
+//     after the first frame (the target), and wall time from exec to the
+//     first frame presented; 5 rounds, median and range;
+//   - peak resident memory at start-up / 12 bytes per cell (grid, map image,
+//     window), at both sizes;
 //   - mouse motion over an unchanged 3840 x 2160 picture: processor time of
 //     the program and its X server per event / per full-window flip;
 //   - a left press at 3840 x 2160 and at 400 x 400, from the press to the
 //     response presented: processor time per press / per full-window flip;
-//   - idle: the program's share of a core over 30 s;
-//   - start-up: exec to the first frame presented, 3840 x 2160, program /
-//     floor;
-//   - peak resident memory / 12 bytes per cell (grid, map image, window).
+//   - idle: the program's share of a core over 30 s.
 // Processor time is read from /proc/PID/task/*/schedstat (nanoseconds).
 // Prints each target against its limit; exits non-zero when one is missed.
-// Usage: pixo_measure BUILD_DIR
+// Usage: pixo_measure BUILD_DIR [--startup WxH ...] [--rounds N]
+//   --startup: only the start-up and memory figures, at the sizes given
+//   (16383x16383, say); --rounds: rounds per start-up size (5).
 // PIXO_MEASURE_PROGRAM, when set, names another drone-reach to measure (one
 // that takes the map file as its argument), for before-and-after figures.
 #include "maps.h"
@@ -53,19 +59,29 @@ long long cpu_ns(long pid)
     return total;
 }
 
-long status_kb(long pid, const std::string& field)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
-    return -1;
-}
-
 [[noreturn]] void fail(const std::string& why)
 {
     std::fprintf(stderr, "pixo_measure: %s\n", why.c_str());
     std::exit(1);
+}
+
+// Waits until the processor time cpu() reports has not grown for 200 ms.
+void wait_idle(const std::function<long long()>& cpu, const std::string& who)
+{
+    const auto end = clock_type::now() + std::chrono::seconds(120);
+    long long last = cpu();
+    auto quiet_since = clock_type::now();
+    while (clock_type::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const long long now = cpu();
+        if (now != last) {
+            last = now;
+            quiet_since = clock_type::now();
+        } else if (clock_type::now() - quiet_since > std::chrono::milliseconds(200)) {
+            return;
+        }
+    }
+    fail(who + " never went idle");
 }
 
 // A program on a map under its own X server, its window showing the map.
@@ -83,20 +99,7 @@ struct side {
     // Waits until the program and its server have been idle for 200 ms.
     void settle()
     {
-        const auto end = clock_type::now() + std::chrono::seconds(60);
-        long long last = cpu();
-        auto quiet_since = clock_type::now();
-        while (clock_type::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const long long now = cpu();
-            if (now != last) {
-                last = now;
-                quiet_since = clock_type::now();
-            } else if (clock_type::now() - quiet_since > std::chrono::milliseconds(200)) {
-                return;
-            }
-        }
-        fail("the program never went idle");
+        wait_idle([this] { return cpu(); }, "the program");
     }
     // Processor time per action, for n actions done by act.
     double per_action(int n, const std::function<void(int)>& act)
@@ -144,6 +147,7 @@ std::vector<std::pair<int, int>> press_spots(const depth_map& m, bool deep)
     return spots;
 }
 
+// A limit of 0 marks a figure reported beside the targets, not one.
 struct row {
     std::string what;
     double value, limit;
@@ -158,6 +162,123 @@ void report(const std::string& what, double value, double limit, const std::stri
 
 std::string ms(double ns) { return std::to_string(ns / 1e6).substr(0, 6) + " ms"; }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// "median (lowest to highest)", each through format.
+std::string spread(const std::vector<double>& v, const std::function<std::string(double)>& format)
+{
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    return format(median(v)) + " (" + format(*lo) + " to " + format(*hi) + ")";
+}
+
+std::string fixed(double v, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+// One start-up, exec to idle, of a program on a map under the server x.
+struct start_up {
+    double cpu_ns;  // the program and the server, exec until both are idle after the first frame
+    double wall_ns; // exec to the first frame presented
+    double peak_bytes;
+};
+
+start_up run_start_up(xserver& x, const std::string& binary, const std::string& map_file, const image* want,
+                      const temp_dir& scratch)
+{
+    const std::string probe = build_dir + "/bench/libpixo_first_frame.so";
+    const std::string stamp = scratch.file("first-frame");
+    unlink(stamp.c_str());
+    wait_idle([&] { return cpu_ns(x.pid()); }, "the X server");
+    const long long server_before = cpu_ns(x.pid());
+    const long long t0 =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(clock_type::now().time_since_epoch()).count();
+    app a(x, [](temp_dir&) {}, "/bin/sh",
+          {"-c", "LD_PRELOAD='" + probe + "' PIXO_FIRST_FRAME_FILE='" + stamp + "' exec \"$0\" \"$1\"",
+           binary, map_file});
+    long long t1 = 0;
+    const auto end = clock_type::now() + std::chrono::seconds(600);
+    while (clock_type::now() < end && !(std::ifstream(stamp) >> t1) && a.process().running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (t1 == 0) fail(binary + ": no first frame: " + a.process().err());
+    const long pid = a.process().pid();
+    wait_idle([&] { return cpu_ns(pid) + cpu_ns(x.pid()); }, binary + " after its first frame");
+    start_up r{double(cpu_ns(pid) + cpu_ns(x.pid()) - server_before), double(t1 - t0),
+               double(status_kb(pid, "VmHWM:")) * 1024.0};
+    if (!a.wait_window(60)) fail(binary + ": no window");
+    image shown;
+    if (want && !a.wait_for(*want, 60, &shown))
+        fail(binary + ": start-up picture differs: " + first_difference(shown, *want));
+    a.tap("Escape");
+    if (!a.process().wait(60) || a.process().result().status != 0) fail(binary + ": did not end cleanly");
+    return r;
+}
+
+// Start-up at w by h: the program against the floor, in turns (the order
+// swapped every round); the pictures are checked in the first two rounds.
+void start_up_targets(int w, int h, const std::string& map_file, int rounds, double limit)
+{
+    const image clean = render(load(map_file));
+    const std::string floor_binary = build_dir + "/bench/pixo-floor";
+    xserver x(w, h);
+    temp_dir scratch;
+    std::vector<double> cpu_ratio, wall_ratio, prog_cpu, floor_cpu, prog_wall, floor_wall, peak;
+    for (int round = 0; round < rounds; ++round) {
+        const image* want = round < 2 ? &clean : nullptr;
+        start_up p{}, f{};
+        if (round % 2) {
+            p = run_start_up(x, program, map_file, want, scratch);
+            f = run_start_up(x, floor_binary, map_file, want, scratch);
+        } else {
+            f = run_start_up(x, floor_binary, map_file, want, scratch);
+            p = run_start_up(x, program, map_file, want, scratch);
+        }
+        cpu_ratio.push_back(p.cpu_ns / f.cpu_ns);
+        wall_ratio.push_back(p.wall_ns / f.wall_ns);
+        prog_cpu.push_back(p.cpu_ns);
+        floor_cpu.push_back(f.cpu_ns);
+        prog_wall.push_back(p.wall_ns);
+        floor_wall.push_back(f.wall_ns);
+        peak.push_back(p.peak_bytes / (12.0 * w * h));
+        std::fprintf(stderr, "start-up %d x %d, round %d: processor %s / %s, wall %s / %s\n", w, h, round + 1,
+                     ms(p.cpu_ns).c_str(), ms(f.cpu_ns).c_str(), ms(p.wall_ns).c_str(),
+                     ms(f.wall_ns).c_str());
+    }
+    const std::string size = std::to_string(w) + " x " + std::to_string(h);
+    const std::string n = std::to_string(rounds);
+    auto in_ms = [](double ns) { return fixed(ns / 1e6, 0); };
+    auto ratio = [](double v) { return fixed(v, 2); };
+    report("start-up " + size + ", processor time / floor", median(cpu_ratio), limit,
+           spread(cpu_ratio, ratio) + "; " + spread(prog_cpu, in_ms) + " / " + spread(floor_cpu, in_ms) +
+               " ms, medians of " + n);
+    report("start-up " + size + ", wall time to first frame / floor", median(wall_ratio), 0,
+           spread(wall_ratio, ratio) + "; " + spread(prog_wall, in_ms) + " / " + spread(floor_wall, in_ms) +
+               " ms");
+    report("peak resident memory at " + size + " / 12 bytes per cell", median(peak), 1.15,
+           fixed(median(peak) * 12.0 * w * h / 1048576.0, 0) + " MiB");
+}
+
+int print_rows()
+{
+    bool ok = true;
+    for (const row& r : rows) {
+        const bool target = r.limit > 0;
+        const bool met = !target || r.value <= r.limit;
+        ok = ok && met;
+        std::printf("%-56s %9.5f %7s %-4s %s\n", r.what.c_str(), r.value,
+                    target ? fixed(r.limit, 4).c_str() : "-", target ? (met ? "ok" : "MISS") : "",
+                    r.detail.c_str());
+    }
+    return ok ? 0 : 1;
+}
+
 // Press targets at one size: the program's press against the floor's flip,
 // in turns.
 void presses(int w, int h, const std::string& map_file, double limit)
@@ -166,7 +287,7 @@ void presses(int w, int h, const std::string& map_file, double limit)
     const image clean = render(m);
     side prog(w, h, program, map_file, [&](const image& img) { return img == clean; });
     side floor(w, h, build_dir + "/bench/pixo-floor", map_file,
-               [](const image& img) { return !img.px.empty() && img.px[0] != 0; });
+               [&](const image& img) { return img == clean; });
     std::vector<std::pair<int, int>> spots = press_spots(m, true);
     const auto shallow = press_spots(m, false);
     spots.insert(spots.end(), shallow.begin(), shallow.begin() + 4);
@@ -204,9 +325,27 @@ void presses(int w, int h, const std::string& map_file, double limit)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pixo_measure BUILD_DIR\n");
+    auto usage = [] {
+        std::fprintf(stderr, "usage: pixo_measure BUILD_DIR [--startup WxH ...] [--rounds N]\n");
         return 2;
+    };
+    if (argc < 2) return usage();
+    std::vector<std::pair<int, int>> only_sizes;
+    int rounds = 5;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        int w = 0, h = 0;
+        char x = 0;
+        if (a == "--rounds" && i + 1 < argc && (rounds = std::atoi(argv[++i])) > 0) continue;
+        if (a == "--startup") {
+            while (i + 1 < argc && std::sscanf(argv[i + 1], "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w > 0 &&
+                   h > 0) {
+                only_sizes.emplace_back(w, h);
+                ++i;
+            }
+            if (!only_sizes.empty()) continue;
+        }
+        return usage();
     }
     char* absolute = realpath(argv[1], nullptr);
     if (!absolute) fail(std::string("no build directory ") + argv[1]);
@@ -214,58 +353,30 @@ int main(int argc, char** argv)
     std::free(absolute);
     const char* other = std::getenv("PIXO_MEASURE_PROGRAM");
     program = other && *other ? other : build_dir + "/drone-reach";
-    const int w = 3840, h = 2160;
     temp_dir maps;
+
+    if (!only_sizes.empty()) {
+        for (const auto& [w, h] : only_sizes)
+            start_up_targets(w, h, make_map(maps, w, h), rounds, 1.5);
+        return print_rows();
+    }
+
+    const int w = 3840, h = 2160;
     const std::string big = make_map(maps, w, h);
     const std::string small = make_map(maps, 400, 400);
+    start_up_targets(w, h, big, rounds, 1.3);
+    {
+        temp_dir huge_map; // removed right after: 219 MB
+        start_up_targets(8000, 8000, make_map(huge_map, 8000, 8000), rounds, 1.5);
+    }
     const depth_map m = load(big);
     const image clean = render(m);
 
-    // Start-up: exec to the first frame, in turns.
-    {
-        xserver x(w, h);
-        const std::string probe = build_dir + "/bench/libpixo_first_frame.so";
-        auto startup_ns = [&](const std::string& binary) {
-            const std::string stamp = maps.file("first-frame");
-            unlink(stamp.c_str());
-            const long long t0 =
-                std::chrono::duration_cast<std::chrono::nanoseconds>(clock_type::now().time_since_epoch())
-                    .count();
-            app a(x, [](temp_dir&) {}, "/bin/sh",
-                  {"-c",
-                   "LD_PRELOAD='" + probe + "' PIXO_FIRST_FRAME_FILE='" + stamp + "' exec \"$0\" \"$1\"",
-                   binary, big});
-            long long t1 = 0;
-            const auto end = clock_type::now() + std::chrono::seconds(120);
-            while (clock_type::now() < end && !(std::ifstream(stamp) >> t1))
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (t1 == 0) fail(binary + ": no first frame");
-            if (!a.wait_window(60)) fail("no window");
-            a.tap("Escape");
-            a.process().wait(60);
-            return double(t1 - t0);
-        };
-        std::vector<double> prog_ns, floor_ns;
-        for (int round = 0; round < 5; ++round) {
-            if (round % 2) {
-                prog_ns.push_back(startup_ns(program));
-                floor_ns.push_back(startup_ns(build_dir + "/bench/pixo-floor"));
-            } else {
-                floor_ns.push_back(startup_ns(build_dir + "/bench/pixo-floor"));
-                prog_ns.push_back(startup_ns(program));
-            }
-        }
-        std::sort(prog_ns.begin(), prog_ns.end());
-        std::sort(floor_ns.begin(), floor_ns.end());
-        report("start-up to the first frame, 3840 x 2160 / floor", prog_ns[2] / floor_ns[2], 1.5,
-               ms(prog_ns[2]) + " / " + ms(floor_ns[2]) + " (medians of 5)");
-    }
-
-    // Motion over an unchanged picture, idle, peak memory.
+    // Motion over an unchanged picture, idle.
     {
         side prog(w, h, program, big, [&](const image& img) { return img == clean; });
         side floor(w, h, build_dir + "/bench/pixo-floor", big,
-                   [](const image& img) { return !img.px.empty() && img.px[0] != 0; });
+                   [&](const image& img) { return img == clean; });
         double motion_ns = 0, flip_ns = 0;
         const int n = 100;
         for (int round = 0; round < 4; ++round) {
@@ -292,23 +403,11 @@ int main(int argc, char** argv)
         const long long idle_ns = cpu_ns(pid) - before;
         report("processor share while idle over 30 s", double(idle_ns) / (idle_s * 1e9), 0.0002,
                ms(double(idle_ns)) + " of processor time");
-
-        const double peak = double(status_kb(pid, "VmHWM:")) * 1024.0;
-        report("peak resident memory / 12 bytes per cell", peak / (12.0 * w * h), 1.3,
-               std::to_string(static_cast<int>(peak / 1048576.0)) + " MB for 3840 x 2160 cells");
         prog.end();
         floor.end();
     }
 
     presses(w, h, big, 1.5);
     presses(400, 400, small, 3);
-
-    bool ok = true;
-    for (const row& r : rows) {
-        const bool met = r.value <= r.limit;
-        ok = ok && met;
-        std::printf("%-52s %9.5f %7.4f %-4s %s\n", r.what.c_str(), r.value, r.limit, met ? "ok" : "MISS",
-                    r.detail.c_str());
-    }
-    return ok ? 0 : 1;
+    return print_rows();
 }
