@@ -110,8 +110,11 @@ var pixoPage = (function () {
                 if (data.frames === '1') data.firstFrame = data.lastFrame;
             },
             preRun: [function (m) {
+                // The program's file system takes the bytes over rather than
+                // copying them (a large map is tens of megabytes): a request
+                // gives up the arrays it passes in files.
                 var files = options.files || {};
-                for (var path in files) m.FS.writeFile(path, files[path]);
+                for (var path in files) m.FS.writeFile(path, files[path], {canOwn: true});
                 if (options.onModule) options.onModule(m, m.FS);
             }],
             onExit: function (code) {
@@ -153,9 +156,45 @@ var pixoPage = (function () {
         return r.ready;
     }
 
-    // Runs a program: factory is its module factory; options (or a promise
-    // of them, such as files still being fetched): files {path: bytes}
-    // written before it starts, args its arguments, onModule(module, FS)
+    // Starts loading a program at once: its script name.js, which defines
+    // the module factory named factoryName, and the compilation of its
+    // name.wasm, both while the page still fetches what the program is to
+    // read. Resolves to a factory for run() that instantiates the compiled
+    // module; rejects when either cannot be had.
+    function load(name, factoryName) {
+        var compiled = fetch(name + '.wasm').then(function (response) {
+            if (!response.ok) throw new Error(name + '.wasm: ' + response.status + ' ' + response.statusText);
+            // Compiled as it arrives where the server calls it
+            // application/wasm; otherwise once it is all there.
+            return WebAssembly.compileStreaming(response.clone()).catch(function () {
+                return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+            });
+        });
+        var script = new Promise(function (resolve, reject) {
+            var element = document.createElement('script');
+            element.src = name + '.js';
+            element.onload = function () { resolve(window[factoryName]); };
+            element.onerror = function () { reject(new Error(name + '.js cannot be loaded')); };
+            document.head.appendChild(element);
+        });
+        return Promise.all([script, compiled]).then(function (loaded) {
+            var factory = loaded[0], module = loaded[1];
+            return function (settings) {
+                settings.instantiateWasm = function (imports, receive) {
+                    WebAssembly.instantiate(module, imports).then(function (instance) {
+                        receive(instance, module);
+                    }, settings.onAbort);
+                    return {};
+                };
+                return factory(settings);
+            };
+        });
+    }
+
+    // Runs a program: factory is its module factory (or a promise of one,
+    // from load); options (or a promise of them, such as files still being
+    // fetched): files {path: bytes} handed to its file system before it
+    // starts (the program's from then on), args its arguments, onModule(module, FS)
     // called before it starts, echo its output to the console as well.
     // Resolves to the module once it has started, to null when a later
     // request came first; rejects with the options' error when this is
@@ -168,13 +207,13 @@ var pixoPage = (function () {
         document.body.dataset.frames = '0';
         delete document.body.dataset.status;
         keys.hold();
-        var prepared = Promise.resolve(options);
+        var prepared = Promise.all([factory, options]);
         prepared.catch(function () {}); // reported below, if this request is still the latest
         var mine = function () { return ticket === latest; };
         var turn = turns.then(stopCurrent).then(function () {
             if (!mine()) return null;
-            return Promise.race([prepared, superseded]).then(function (opts) {
-                return mine() ? {ready: start(factory, opts, ticket)} : null;
+            return Promise.race([prepared, superseded]).then(function (ready) {
+                return mine() ? {ready: start(ready[0], ready[1], ticket)} : null;
             }, function (e) {
                 if (!mine()) return null;
                 keys.release(false);
@@ -280,6 +319,6 @@ var pixoPage = (function () {
         return start(fetched);
     }
 
-    return {run: run, say: say, fetchBytes: fetchBytes, readFile: readFile, offerDownloads: offerDownloads,
+    return {load: load, run: run, say: say, fetchBytes: fetchBytes, readFile: readFile, offerDownloads: offerDownloads,
         standard: standard};
 })();

@@ -70,11 +70,12 @@ function tempMap(text) {
 }
 
 async function upload(page, text) {
-    const before = await state(page);
+    // The page's state changes once the upload's request runs: the marker
+    // tells that from what the earlier program left, however quickly the
+    // new one starts (or ends) afterwards.
+    await page.evaluate(() => { document.body.dataset.state = 'uploading'; });
     await (await page.$('#upload')).uploadFile(tempMap(text));
-    // The running program ends and the new one starts.
-    await page.waitForFunction((n) => document.body.dataset.frames === '0' || document.body.dataset.state !== 'running' ||
-        Number(document.body.dataset.frames) < n, {polling: 20}, Number(before.frames));
+    await page.waitForFunction(() => document.body.dataset.state !== 'uploading', {polling: 20});
 }
 
 test('a map from the file input', async () => {
