@@ -301,7 +301,12 @@ var pixoPage = (function () {
 
         function start(ready) {
             return run(factory, ready.then(function () {
-                return {files: Object.assign({}, files), args: settings.args, onModule: onModule};
+                // Copies: the program's file system owns what it is given
+                // and may write into it, and a later start needs the files
+                // as they were fetched or chosen.
+                var copies = {};
+                for (var name in files) copies[name] = files[name].slice();
+                return {files: copies, args: settings.args, onModule: onModule};
             })).catch(function (e) {
                 say('The program cannot start: ' + e.message);
             });
