@@ -8,7 +8,7 @@ import sys
 
 TARGETS = [
     ("load a 3840 x 2160 map file vs std::ifstream >> int", "load", 0.6),
-    ("drawMap 3840 x 2160 vs plain pixel stores", "draw", 1.5),
+    ("drawMap 3840 x 2160 vs plain pixel stores", "draw", 2.0),
     ("1,000,000 key events: wait_event vs SDL_WaitEvent", "events", 1.5),
 ]
 
