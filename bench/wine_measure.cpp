@@ -76,14 +76,15 @@ int main(int argc, char** argv)
     const depth_map m = read_map_with_stream(in);
     if (m.d.empty()) fail("cannot read " + map_file);
     for (int i = 2; i < argc; ++i) {
-        const std::string spec = argv[i];
-        const auto eq = spec.find('=');
-        if (eq == std::string::npos) fail("not NAME=PROGRAM: " + spec);
-        const std::string name = spec.substr(0, eq);
+        const std::string entry = argv[i];
+        const auto eq = entry.find('=');
+        if (eq == std::string::npos) fail("not NAME=PROGRAM: " + entry);
+        const std::string name = entry.substr(0, eq);
         std::vector<std::string> args;
-        std::istringstream parts(spec.substr(eq + 1));
+        std::istringstream parts(entry.substr(eq + 1));
         for (std::string part; std::getline(parts, part, ',');)
             args.push_back(part);
+        if (args.empty() || args.front().empty()) fail("no program in " + entry);
         const std::string program = args.front();
         args.erase(args.begin());
         args.push_back(map_file);
