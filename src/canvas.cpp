@@ -85,10 +85,14 @@ void canvas::release()
 {
     if (surface) SDL_FreeSurface(surface);
     surface = nullptr;
-    // A program may have shut SDL_ttf down, which freed the font's face.
+    close_font();
+    font_path.clear();
+}
+
+void canvas::close_font()
+{
     if (font && TTF_WasInit()) TTF_CloseFont(font);
     font = nullptr;
-    font_path.clear();
 }
 
 void canvas::take_from(canvas& c)

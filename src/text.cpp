@@ -71,7 +71,7 @@ void canvas::draw_text(const std::string& str)
 bool canvas::load_font(const std::string& path, int size, bool smooth)
 {
     if (size < 0) size = 16;
-    if (font) TTF_CloseFont(font);
+    close_font();
     font = TTF_OpenFont(path.c_str(), size);
     if (!font) return false;
     font_path = path;
@@ -80,11 +80,7 @@ bool canvas::load_font(const std::string& path, int size, bool smooth)
     return true;
 }
 
-void canvas::use_builtin_font()
-{
-    if (font) TTF_CloseFont(font);
-    font = nullptr;
-}
+void canvas::use_builtin_font() { close_font(); }
 
 int canvas::cascent() const { return font ? TTF_FontAscent(font) : glyph_ascent; }
 

@@ -75,8 +75,7 @@ groutput::~groutput()
     // alone, SDL_Quit releases it), and its font is closed only while SDL_ttf
     // runs.
     surface = nullptr;
-    if (font && TTF_WasInit()) TTF_CloseFont(font);
-    font = nullptr;
+    close_font();
     font_smooth = false;
     if (!platform::window_lost()) SDL_Quit();
     TTF_Quit();
