@@ -172,7 +172,7 @@ std::int32_t key_code(const SDL_KeyboardEvent& key)
     return key.type == SDL_KEYUP ? -code : code;
 }
 
-SDL_TimerID timer_id{}; // none while zero (a pointer or an int, by platform)
+SDL_TimerID timer_id = nullptr; // none while null
 
 // Runs on SDL's timer thread: posts a tick through the platform, which wakes
 // a waiting main thread. A tick that cannot be queued is lost.
