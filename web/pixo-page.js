@@ -81,6 +81,9 @@ var pixoPage = (function () {
         if (!current) return Promise.resolve();
         var r = current;
         current = null;
+        // A program whose instantiation failed has ended (onAbort), but its
+        // ready promise never settles.
+        if (r.done) return r.ended;
         return r.ready.then(function (m) {
             if (!r.done) m._pixo_web_quit();
             return r.ended;
@@ -312,14 +315,20 @@ var pixoPage = (function () {
             });
         }
 
+        // Each choice starts once every earlier choice has been read (a large
+        // file chosen first would otherwise be missing from a later start);
+        // an earlier choice that could not be read was reported by its own.
+        var chosenSoFar = fetched;
         input.addEventListener('change', function () {
             var chosen = Array.prototype.slice.call(input.files);
             input.blur(); // keys go to the program again
-            start(fetched.then(function () {
+            var read = Promise.all([fetched, chosenSoFar.catch(function () {})]).then(function () {
                 return Promise.all(chosen.map(function (file) {
                     return readFile(file).then(function (bytes) { files[file.name] = bytes; });
                 }));
-            }));
+            });
+            chosenSoFar = read;
+            start(read);
         });
         return start(fetched);
     }
