@@ -66,8 +66,13 @@ async function openInside(realRoot, rel) {
     } catch (e) {
         return null;
     }
-    const stat = await handle.stat();
-    if (!stat.isFile()) {
+    let stat = null;
+    try {
+        stat = await handle.stat();
+    } catch (e) {
+        // left as null: closed below
+    }
+    if (!stat || !stat.isFile()) {
         await handle.close();
         return null;
     }
