@@ -1,8 +1,7 @@
 // Preloaded into a program under measurement: at its first presentation
 // (SDL_Flip, SDL_UpdateRect or SDL_UpdateRects returning) it writes the
-// CLOCK_MONOTONIC time and the process's processor time so far (all its
-// threads), both in nanoseconds, to the file PIXO_FIRST_FRAME_FILE names, on
-// one line; when PIXO_FRAMES_FILE is set, every presentation's time is
+// CLOCK_MONOTONIC time in nanoseconds to the file PIXO_FIRST_FRAME_FILE
+// names, on one line; when PIXO_FRAMES_FILE is set, every presentation's time is
 // appended to that file, one line each.
 #include <SDL.h>
 
@@ -27,14 +26,12 @@ void first_frame()
     static bool done = false;
     if (done) return;
     done = true;
-    timespec t{}, cpu{};
+    timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     const char* name = std::getenv("PIXO_FIRST_FRAME_FILE");
     std::FILE* f = name ? std::fopen(name, "w") : nullptr;
     if (!f) return;
-    std::fprintf(f, "%lld %lld\n", static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec,
-                 static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec);
+    std::fprintf(f, "%lld\n", static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
     std::fclose(f);
 }
 

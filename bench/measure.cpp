@@ -29,7 +29,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -41,23 +40,6 @@ namespace {
 
 std::string build_dir;
 std::string program; // the drone-reach measured
-
-// Nanoseconds on a processor, all threads of the process.
-long long cpu_ns(long pid)
-{
-    long long total = 0;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(tasks.c_str());
-    if (!dir) return -1;
-    while (const dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
-        long long ns = 0;
-        if (in >> ns) total += ns;
-    }
-    closedir(dir);
-    return total;
-}
 
 [[noreturn]] void fail(const std::string& why)
 {

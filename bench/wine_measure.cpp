@@ -4,9 +4,10 @@
 //     that shows it), the first start and the median of the next four;
 //   - idle: processor time over 20 s once the map is shown, of the program,
 //     of wine's other processes (wineserver and the prefix's services: every
-//     process whose environment names a WINEPREFIX) and of the X server.
+//     process whose environment names the WINEPREFIX this one is given, so
+//     that another build's wine is not counted) and of the X server.
 // Processor time is read from /proc/PID/task/*/schedstat (nanoseconds).
-// Usage: pixo_wine_measure MAP_FILE NAME=PROGRAM[,ARG...] ...
+// Usage: WINEPREFIX=DIR pixo_wine_measure MAP_FILE NAME=PROGRAM[,ARG...] ...
 // Each program is started with its arguments and then the map file.
 #include "maps.h"
 #include "x_harness.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,24 +27,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Nanoseconds on a processor, all live threads of the process.
-long long cpu_ns(const std::string& pid)
-{
-    long long total = 0;
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/" + pid + "/task", ec)) {
-        std::ifstream in(task.path() / "schedstat");
-        long long ns = 0;
-        if (in >> ns) total += ns;
-    }
-    return total;
-}
+std::string prefix_entry; // "WINEPREFIX=..." and its terminating zero byte
 
-bool names_a_wine_prefix(const std::string& pid)
+bool names_our_wine_prefix(const std::string& pid)
 {
     std::ifstream in("/proc/" + pid + "/environ", std::ios::binary);
-    std::string env((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return env.find(std::string("WINEPREFIX=")) != std::string::npos;
+    const std::string env = std::string(1, '\0') + std::string(std::istreambuf_iterator<char>(in), {});
+    return env.find(std::string(1, '\0') + prefix_entry) != std::string::npos;
 }
 
 // Wine's processes but the program's own.
@@ -53,7 +44,7 @@ long long wine_cpu_ns(long program)
         const std::string pid = p.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos || pid == std::to_string(program))
             continue;
-        if (names_a_wine_prefix(pid)) total += cpu_ns(pid);
+        if (names_our_wine_prefix(pid)) total += cpu_ns(std::stol(pid));
     }
     return total;
 }
@@ -71,6 +62,9 @@ double ms(clock_type::duration d) { return std::chrono::duration<double, std::mi
 int main(int argc, char** argv)
 {
     if (argc < 3) fail("usage: pixo_wine_measure MAP_FILE NAME=PROGRAM[,ARG...] ...");
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (!prefix || !*prefix) fail("WINEPREFIX names no wine prefix");
+    prefix_entry = std::string("WINEPREFIX=") + prefix + '\0';
     const std::string map_file = argv[1];
     std::ifstream in(map_file);
     const depth_map m = read_map_with_stream(in);
@@ -109,8 +103,8 @@ int main(int argc, char** argv)
                 continue;
             }
             std::this_thread::sleep_for(std::chrono::seconds(2));
-            const std::string pid = std::to_string(a.process().pid());
-            const std::string server = std::to_string(x.pid());
+            const long pid = a.process().pid();
+            const long server = x.pid();
             const long long p0 = cpu_ns(pid), w0 = wine_cpu_ns(a.process().pid()), x0 = cpu_ns(server);
             std::this_thread::sleep_for(std::chrono::seconds(20));
             const long long p1 = cpu_ns(pid), w1 = wine_cpu_ns(a.process().pid()), x1 = cpu_ns(server);

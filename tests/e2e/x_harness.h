@@ -44,6 +44,9 @@ private:
 
 // A field of /proc/PID/status in kB ("VmHWM:", "VmRSS:", ...), or -1.
 long status_kb(long pid, const char* field);
+// Nanoseconds on a processor of every live thread of a process (from the
+// scheduler's statistics, finer than clock ticks); 0 for a process gone.
+long long cpu_ns(long pid);
 
 // Sends count pointer motions through XTest on its own connection to the
 // display, back and forth over the w by h area whose top-left corner is
