@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #endif
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -205,13 +206,22 @@ TEST(WindowPresentation, EveryDrawnPixelIsSentAndNothingElseIsAsked)
                 << "(" << r.x << ", " << r.y << ") " << r.w << " x " << r.h;
         }
         int drawn = 0;
+        int x0 = 300, y0 = 200, x1 = -1, y1 = -1; // the changed pixels' bounds
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x)
                 if (pixel(before, x, y) != pixel(gout, x, y)) {
                     ++drawn;
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
                     EXPECT_TRUE(covered({x, y})) << "pixel (" << x << ", " << y << ") drawn but not sent";
                 }
         EXPECT_GT(drawn, 0) << "the step drew nothing";
+        // Only about what changed goes to the screen, not the window: a
+        // step may send its drawing's own boxes (a glyph's cell, a stamp's
+        // rectangle), so the bound is a few times the changed area's box.
+        long sent_area = 0;
+        for (const SDL_Rect& r : sent)
+            sent_area += long(r.w) * r.h;
+        EXPECT_LE(sent_area, 4L * (x1 - x0 + 1) * (y1 - y0 + 1) + 256) << "more sent than was drawn";
 
         sent.clear();
         gout << refresh << refresh;

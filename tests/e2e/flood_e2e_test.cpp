@@ -70,7 +70,10 @@ TEST(Flood, AMillionMotionsThenEscape)
     // to 4 s and 27 to 78 MB) are SDL2's and Xlib's; the layer's share is
     // what classic SDL shows.
     if (!over_sdl2()) {
-        EXPECT_LE(took.count(), 2 * slowdown) << "ended " << took.count() << " s after the flood";
+        // What the program still has to read when the flood's last request
+        // is through depends on how far it fell behind: 0.15 to 2.3 s
+        // measured on two cores; the layer's old backlog took 11 s.
+        EXPECT_LE(took.count(), 6 * slowdown) << "ended " << took.count() << " s after the flood";
         // What the program falls behind by sits in Xlib's queue: on a quiet
         // machine about 3 MB, on two busy cores up to 63 MB (measured). The
         // layer's queue once kept a record of every motion on top of it, 190

@@ -12,10 +12,18 @@ const {PNG} = require('pngjs');
 // A map as the program reads it, for choosing where to press: width,
 // height, then the depths column by column; d(x, y). The text is kept in a
 // file for the oracle.
+// Maps' folders, removed when the process ends.
+const mapFolders = [];
+process.on('exit', () => {
+    for (const dir of mapFolders) fs.rmSync(dir, {recursive: true, force: true});
+});
+
 function parseMap(text) {
     const n = text.trim().split(/\s+/).map(Number);
     const w = n[0], h = n[1];
-    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-map-')), 'terkep.txt');
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-map-'));
+    mapFolders.push(dir);
+    const file = path.join(dir, 'terkep.txt');
     fs.writeFileSync(file, text);
     return {w, h, file, d: (x, y) => n[2 + x * h + y] || 0};
 }
@@ -24,11 +32,17 @@ function parseMap(text) {
 // the program PIXO_ORACLE names), 0xRRGGBB per pixel, row by row: the map,
 // then the map after a left press at each [x, y] of presses.
 function pictures(m, presses = []) {
-    const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-oracle-')), 'pictures');
-    const size = execFileSync(process.execPath, [process.env.PIXO_ORACLE, m.file, out, ...presses.flat().map(String)],
-        {encoding: 'utf8'}).trim().split(' ').map(Number);
-    assert.deepStrictEqual(size, [m.w, m.h], 'the oracle read the map as the test did');
-    const bytes = fs.readFileSync(out);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-oracle-'));
+    const out = path.join(dir, 'pictures');
+    let bytes;
+    try {
+        const size = execFileSync(process.execPath, [process.env.PIXO_ORACLE, m.file, out, ...presses.flat().map(String)],
+            {encoding: 'utf8'}).trim().split(' ').map(Number);
+        assert.deepStrictEqual(size, [m.w, m.h], 'the oracle read the map as the test did');
+        bytes = fs.readFileSync(out);
+    } finally {
+        fs.rmSync(dir, {recursive: true, force: true});
+    }
     const n = m.w * m.h;
     const all = new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
     return Array.from({length: presses.length + 1}, (_, i) => all.slice(i * n, (i + 1) * n));
