@@ -7,8 +7,8 @@
 // ring). It also marks where the stream ends: at the first SDL_QUIT, after
 // what came before it.
 //
-// push and take are not locked: the platform keeps them apart (X11 with a
-// lock, Windows by calling both on the main thread only). end_stream alone
+// push and take are not locked: the platforms call both on the main thread
+// only (what other threads push stays in SDL's queue). end_stream alone
 // may run anywhere, in a signal handler too: it touches atomics only. Every
 // member is constant-initialised and trivially destructible, so a ring in
 // static storage is ready before any code runs and is never destroyed while

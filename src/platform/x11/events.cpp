@@ -18,7 +18,8 @@
 // filter from its handler, on whatever the signal interrupted; an SDL over
 // SDL2 calls it from any thread that pushes an event, and while it shuts
 // down during exit. So the handler and the filter's quit branch store
-// atomics and write to a pipe, nothing more, and every object here is
+// atomics and write to a pipe, nothing more; only the main thread touches
+// the ring, so nothing here takes a lock; and every object here is
 // trivially destructible: nothing of the wait is ever destroyed under SDL.
 #include "platform/event_ring.h"
 #include "platform/platform.h"
@@ -33,19 +34,14 @@
 
 #include <atomic>
 #include <cerrno>
-#include <mutex>
-#include <type_traits>
 
 namespace pixo::platform {
 
 namespace {
 
-// Events waiting for the program: what SDL made from X input and, in an SDL
-// over SDL2, what any thread pushed. ring_lock is taken by the filter's
-// other branches and by the main thread, never on the quit branch.
+// Events waiting for the program, what SDL made from X input on the main
+// thread; only the main thread touches it.
 event_ring ring;
-std::mutex ring_lock; // never destroyed
-static_assert(std::is_trivially_destructible_v<std::mutex>);
 std::atomic<bool> window_gone{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
@@ -128,13 +124,11 @@ int SDLCALL keep_in_ring(const SDL_Event* ev)
         if (xe && xe->type == DestroyNotify && xe->xdestroywindow.window == wm_window) window_gone = true;
         return 0;
     }
-    {
-        const std::lock_guard<std::mutex> hold(ring_lock);
-        if (!ring.push(*ev)) return 1;
-    }
-    // The main thread pumps only while awake; other threads wake it.
-    if (!pthread_equal(pthread_self(), main_thread)) wake();
-    return 0;
+    // What another thread pushes (over SDL2) stays in SDL's queue, which
+    // locks itself, as every push does under classic SDL; post_event wakes
+    // the main thread once the event is queued.
+    if (!pthread_equal(pthread_self(), main_thread)) return 1;
+    return ring.push(*ev) ? 0 : 1;
 }
 
 // The next event in order: the ring's up to the quit, then the quit; SDL's
@@ -146,10 +140,7 @@ bool take(SDL_Event* ev)
         ev->type = SDL_QUIT;
         return true;
     }
-    {
-        const std::lock_guard<std::mutex> hold(ring_lock);
-        if (ring.take(ev)) return true;
-    }
+    if (ring.take(ev)) return true;
     return SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0;
 }
 
