@@ -42,44 +42,53 @@ bool over_sdl2() { return SDL_Linked_Version()->patch >= 50; }
 } // namespace
 
 // A million pointer motions of real X input, as fast as the server takes
-// them, then Escape: motions that follow each other merge, so memory stays
-// flat (the layer's queue used to hold every one), and Escape ends the
-// program at once.
-TEST(Flood, AMillionMotionsThenEscape)
+// them, then a click where they left the pointer, then Escape: motions that
+// follow each other merge, so memory stays flat (the layer's queue used to
+// hold every one, and Xlib's the part of the flood the program fell behind
+// by), the click lands where the last motion went, and the program answers
+// it and Escape at once.
+TEST(Flood, AMillionMotionsThenAClickThenEscape)
 {
     xserver x;
-    depth_map m(300, 200, -15);
+    const int w = 300, h = 200;
+    const long motions = 1000000;
+    depth_map m(w, h, -15);
     app prog(x, m.text());
     ASSERT_NE(prog.wait_window(), 0u) << prog.process().err();
     image shown;
     ASSERT_TRUE(prog.wait_for(render(m), 20, &shown)) << first_difference(shown, render(m));
     const long pid = prog.process().pid();
     const long idle_peak = status_kb(pid, "VmHWM:");
-    ASSERT_EQ(flood_motion(x.display_name(), prog.window(), 300, 200, 1000000), 1000000);
-    prog.tap("Escape");
+    ASSERT_EQ(flood_motion(x.display_name(), prog.window(), w, h, motions), motions);
     const auto flood_end = std::chrono::steady_clock::now();
-    long peak = idle_peak;
-    while (prog.process().running() &&
-           std::chrono::steady_clock::now() - flood_end < std::chrono::duration<double>(30 * slowdown)) {
-        peak = std::max(peak, status_kb(pid, "VmHWM:"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The press has no position of its own: SDL reports it where the latest
+    // motion it handed over left the pointer, so a motion lost from the end
+    // of the flood would put the launch elsewhere.
+    const int last_x = static_cast<int>((motions - 1) % w),
+              last_y = static_cast<int>(((motions - 1) / w) % h);
+    prog.button(1, true);
+    prog.button(1, false);
+    const image want = after_press(m, last_x, last_y);
+    ASSERT_TRUE(prog.wait_for(want, 30 * slowdown, &shown))
+        << "after the click at (" << last_x << ", " << last_y << "): " << first_difference(shown, want);
+    const long peak = status_kb(pid, "VmHWM:");
+    prog.tap("Escape");
+    ASSERT_TRUE(prog.process().wait(30 * slowdown)) << "still running 30 s after the flood and Escape";
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - flood_end;
-    ASSERT_FALSE(prog.process().running()) << "still running 30 s after the flood and Escape";
     // Over SDL2 the backlog's own working-off time and memory (measured: up
     // to 4 s and 27 to 78 MB) are SDL2's and Xlib's; the layer's share is
     // what classic SDL shows.
     if (!over_sdl2()) {
-        // What the program still has to read when the flood's last request
-        // is through depends on how far it fell behind: 0.15 to 2.3 s
-        // measured on two cores; the layer's old backlog took 11 s.
-        EXPECT_LE(took.count(), 6 * slowdown) << "ended " << took.count() << " s after the flood";
-        // What the program falls behind by sits in Xlib's queue: on a quiet
-        // machine about 3 MB, on two busy cores up to 63 MB (measured). The
-        // layer's queue once kept a record of every motion on top of it, 190
-        // to 250 MB for this flood; half of that is the line.
+        // Measured 0.01 to 0.02 s from the flood's end to Escape honoured,
+        // also with two busy processes beside the test on two cores; the
+        // layer's old backlog took 4 to 11 s.
+        EXPECT_LE(took.count(), 3 * slowdown) << "ended " << took.count() << " s after the flood";
+        // Measured 0.3 to 1.8 MB of growth, busy cores included. The
+        // layer's old queue of every motion cost 190 to 250 MB for this
+        // flood, and before runs of motion were skipped in Xlib's queue,
+        // what the program fell behind by sat there: 2 to 160 MB.
         if (plain_build) {
-            EXPECT_LE(peak - idle_peak, 128 * 1024)
+            EXPECT_LE(peak - idle_peak, 16 * 1024)
                 << "peak resident memory grew from " << idle_peak << " kB to " << peak << " kB";
         }
     }

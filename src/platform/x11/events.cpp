@@ -5,8 +5,10 @@
 // - no input is lost in a burst: SDL's queue holds 127 events and drops the
 //   rest, while one pump moves everything X has queued; SDL's event filter
 //   takes each event as SDL makes it into the layer's ring (event_ring.h),
-//   where pointer motions that follow each other merge into the latest, so a
-//   flood of motion takes no memory and is worked off at once;
+//   where pointer motions that follow each other merge into the latest, and
+//   with classic SDL the runs of motion waiting in Xlib's queue are skipped
+//   but for their last (motion_runs.h), so a flood of motion takes no memory
+//   and is worked off at once;
 // - a window destroyed by another program ends the stream as closing it does.
 // Other video drivers (no display connection) wait with SDL_WaitEvent.
 //
@@ -21,6 +23,7 @@
 // atomics and write to a pipe, nothing more; only the main thread touches
 // the ring, so nothing here takes a lock; and every object here is
 // trivially destructible: nothing of the wait is ever destroyed under SDL.
+#include "motion_runs.h"
 #include "platform/event_ring.h"
 #include "platform/platform.h"
 
@@ -57,6 +60,11 @@ constexpr int pump_interval_ms = 20;
 constexpr int pumps_after_presenting = 3;
 bool late_presentation = false;
 int pumps_due = 0;
+
+// Classic SDL 1.2 (not an SDL over SDL2): its pump hands over Xlib's queue,
+// whose runs of motion are skipped (motion_runs.h).
+bool classic_sdl = false;
+Display* x_display = nullptr; // the X connection of the current video mode
 
 int display_fd = -1;   // the X connection of the current video mode, or -1
 Window wm_window = 0;  // the top-level window of the current video mode
@@ -110,6 +118,14 @@ int ignore_gone_window(Display* d, XErrorEvent* e)
     return earlier_handler ? earlier_handler(d, e) : 0;
 }
 
+// SDL's relative mouse mode (input grabbed, cursor hidden), which a program
+// may set through SDL: each motion is a move from the one before, and none
+// may be skipped.
+bool relative_motion()
+{
+    return SDL_WM_GrabInput(SDL_GRAB_QUERY) == SDL_GRAB_ON && !SDL_ShowCursor(SDL_QUERY);
+}
+
 // SDL's event filter: every event SDL makes or (over SDL2) is pushed. Returns
 // 0 for events it took, 1 for those SDL's queue should take.
 int SDLCALL keep_in_ring(const SDL_Event* ev)
@@ -128,6 +144,8 @@ int SDLCALL keep_in_ring(const SDL_Event* ev)
     // locks itself, as every push does under classic SDL; post_event wakes
     // the main thread once the event is queued.
     if (!pthread_equal(pthread_self(), main_thread)) return 1;
+    if (ev->type == SDL_MOUSEMOTION && classic_sdl && x_display && !relative_motion())
+        skip_motion_run(x_display);
     return ring.push(*ev) ? 0 : 1;
 }
 
@@ -171,6 +189,7 @@ void watch_quit_signals()
 void video_mode_set()
 {
     display_fd = -1;
+    x_display = nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
@@ -187,7 +206,8 @@ void video_mode_set()
         // The SDL 1.2 compatibility library over SDL2 (versions 1.2.50 and
         // up) shows a picture presented too soon after the previous one only
         // at a later pump.
-        late_presentation = SDL_Linked_Version()->patch >= 50;
+        classic_sdl = SDL_Linked_Version()->patch < 50;
+        late_presentation = !classic_sdl;
         // Setting the filter and enabling an event type each pump X and
         // discard what SDL's queue then holds: the queue goes to the ring
         // first, and the filter is in place before the type is enabled.
@@ -198,7 +218,8 @@ void video_mode_set()
         return true;
     }();
     (void)first_window;
-    display_fd = ConnectionNumber(info.info.x11.display);
+    x_display = info.info.x11.display;
+    display_fd = ConnectionNumber(x_display);
 }
 
 void presented()
