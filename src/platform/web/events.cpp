@@ -5,12 +5,12 @@
 // the page until an event or a timer tick is queued: no polling, so an idle
 // page costs nothing. Timers are the page's setInterval.
 #include "platform/platform.h"
+#include "platform/sdl_subset/dom_keys.h"
 #include "web.h"
 
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <map>
 
@@ -30,58 +30,6 @@ int last_timer = 0;
 
 SDL_TimerID id_of(int number) { return reinterpret_cast<SDL_TimerID>(static_cast<std::uintptr_t>(number)); }
 int number_of(SDL_TimerID id) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(id)); }
-
-// Keys that have no character, by their DOM name (KeyboardEvent.key; the
-// modifiers by KeyboardEvent.code, which tells left from right). The four
-// with a control character carry it, as SDL 1.2 reports them on X11.
-struct named_key {
-    const char* name;
-    SDLKey sym;
-    Uint32 unicode;
-};
-const named_key named_keys[] = {
-    {"Backspace", SDLK_BACKSPACE, 8},
-    {"Tab", SDLK_TAB, 9},
-    {"Enter", SDLK_RETURN, 13},
-    {"Escape", SDLK_ESCAPE, 27},
-    {"Delete", SDLK_DELETE, 127},
-    {"ArrowUp", SDLK_UP, 0},
-    {"ArrowDown", SDLK_DOWN, 0},
-    {"ArrowRight", SDLK_RIGHT, 0},
-    {"ArrowLeft", SDLK_LEFT, 0},
-    {"Insert", SDLK_INSERT, 0},
-    {"Home", SDLK_HOME, 0},
-    {"End", SDLK_END, 0},
-    {"PageUp", SDLK_PAGEUP, 0},
-    {"PageDown", SDLK_PAGEDOWN, 0},
-    {"F1", SDLK_F1, 0},
-    {"F2", SDLK_F2, 0},
-    {"F3", SDLK_F3, 0},
-    {"F4", SDLK_F4, 0},
-    {"F5", SDLK_F5, 0},
-    {"F6", SDLK_F6, 0},
-    {"F7", SDLK_F7, 0},
-    {"F8", SDLK_F8, 0},
-    {"F9", SDLK_F9, 0},
-    {"F10", SDLK_F10, 0},
-    {"F11", SDLK_F11, 0},
-    {"F12", SDLK_F12, 0},
-    {"F13", SDLK_F13, 0},
-    {"F14", SDLK_F14, 0},
-    {"F15", SDLK_F15, 0},
-    {"NumLock", SDLK_NUMLOCK, 0},
-    {"CapsLock", SDLK_CAPSLOCK, 0},
-    {"ScrollLock", SDLK_SCROLLOCK, 0},
-    {"ShiftLeft", SDLK_LSHIFT, 0},
-    {"ShiftRight", SDLK_RSHIFT, 0},
-    {"ControlLeft", SDLK_LCTRL, 0},
-    {"ControlRight", SDLK_RCTRL, 0},
-    {"AltLeft", SDLK_LALT, 0},
-    {"AltRight", SDLK_RALT, 0},
-    {"MetaLeft", SDLK_LSUPER, 0},
-    {"MetaRight", SDLK_RSUPER, 0},
-    {"ContextMenu", SDLK_MENU, 0},
-};
 
 char key_name[32]; // written by the page's key handler before each call
 
@@ -204,25 +152,8 @@ extern "C" {
 // below 256) or 0.
 EMSCRIPTEN_KEEPALIVE void pixo_web_key(int down, int cp, int sym)
 {
-    SDL_Event ev{};
-    ev.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    if (cp != 0) {
-        ev.key.keysym.sym = static_cast<SDLKey>(sym);
-        // SDL 1.2 carries 16 bits of the character, as it does on X11.
-        ev.key.keysym.unicode = down ? static_cast<Uint16>(cp) : 0;
-    } else {
-        const named_key* k = nullptr;
-        for (const named_key& n : named_keys)
-            if (std::strcmp(n.name, key_name) == 0) {
-                k = &n;
-                break;
-            }
-        if (!k) return; // dead keys, media keys, ...
-        ev.key.keysym.sym = k->sym;
-        ev.key.keysym.unicode = down ? static_cast<Uint16>(k->unicode) : 0;
-    }
-    push(ev);
+    SDL_Event ev;
+    if (pixo::sdl_subset::dom_key_event(down != 0, cp, sym, key_name, ev)) push(ev);
 }
 
 // kind: 0 motion, 1 press, 2 release (DOM button numbers: 0 left, 1 middle,

@@ -1,7 +1,7 @@
 // TrueType text by the browser's font engine: a font file is read from the
 // program's file system and registered with the page as a FontFace; text is
 // drawn into a scratch canvas and comes back as a surface of 0xAARRGGBB
-// words marked SDL_SRCALPHA, which the blit blends like SDL 1.2 blends
+// words with per-pixel alpha, which the blit blends as SDL 1.2 blends
 // SDL_ttf's blended text. Solid text is the same with alpha cut to 0 or 255.
 // Glyph shapes, widths and metrics are the browser's, so pixels differ from
 // SDL_ttf's.
@@ -85,9 +85,8 @@ SDL_Surface* render(TTF_Font* font, const char* text, SDL_Color c, bool solid)
     const int w = text_width(font->face, font->size, text);
     const int h = font->ascent + font->descent;
     if (w <= 0 || h <= 0) return nullptr;
-    SDL_Surface* s = pixo::web::new_surface(w, h);
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xff0000, 0xff00, 0xff, 0xff000000);
     if (!s) return nullptr;
-    s->flags |= SDL_SRCALPHA;
     const int rgb = (c.r << 16) | (c.g << 8) | c.b;
     render_text(font->face, font->size, text, rgb, font->ascent, w, h, solid,
                 static_cast<Uint32*>(s->pixels));

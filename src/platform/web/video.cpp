@@ -4,6 +4,7 @@
 // rows at a time and hands each band to the canvas with putImageData; the
 // band buffer stays small, so the window's pixels are not held twice.
 #include "platform/platform.h"
+#include "platform/sdl_subset/sdl_subset.h"
 #include "web.h"
 
 #include <emscripten.h>
@@ -122,7 +123,7 @@ SDL_Surface* SDL_SetVideoMode(int w, int h, int, Uint32)
 {
     drop_screen();
     if (w <= 0 || h <= 0) return nullptr;
-    SDL_Surface* s = pixo::web::new_surface(w, h);
+    SDL_Surface* s = pixo::sdl_subset::new_surface(w, h);
     if (!s) return nullptr;
     screen = s;
     size_canvas(w, h);

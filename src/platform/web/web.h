@@ -4,19 +4,16 @@
 // HTML canvas (each lock copies the whole canvas, colour keys and BMP output
 // are missing, a timer fires once) and is not linked at all.
 //
-// Files: surface.cpp (software surfaces, BMP output), video.cpp (start-up,
-// the window and its presentation in the page's canvas), events.cpp (DOM
-// input, timers, the event queue, the wait), ttf.cpp (TrueType text by the
-// browser's font engine).
+// Files: ../sdl_subset/ (software surfaces, blits, BMP output; shared with
+// the wasi platform), video.cpp (start-up, the window and its presentation
+// in the page's canvas), events.cpp (DOM input, timers, the event queue,
+// the wait), ttf.cpp (TrueType text by the browser's font engine).
 #ifndef PIXO_PLATFORM_WEB_H
 #define PIXO_PLATFORM_WEB_H
 
 #include <SDL.h>
 
 namespace pixo::web {
-
-// A black w by h surface of 0x00RRGGBB words, or null when memory runs out.
-SDL_Surface* new_surface(int w, int h);
 
 // The DOM listeners that feed the event queue: attached when video starts,
 // detached when SDL shuts down.

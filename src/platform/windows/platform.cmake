@@ -21,11 +21,11 @@ set(PIXO_SDL_DLL ${PIXO_WINDOWS_DEPS}/bin/SDL.dll)
 set(PIXO_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/video.cpp
   ${CMAKE_CURRENT_LIST_DIR}/events.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ttf_freetype.cpp)
-# SDL_ttf.h (this folder's), SDL's headers, FreeType's; installed beside the
-# layer's header.
+  ${CMAKE_CURRENT_LIST_DIR}/../freetype/ttf_freetype.cpp)
+# SDL_ttf.h (the layer's, ../freetype), SDL's headers, FreeType's; installed
+# beside the layer's header.
 set(PIXO_PLATFORM_INCLUDES
-  ${CMAKE_CURRENT_LIST_DIR}/include
+  ${CMAKE_CURRENT_LIST_DIR}/../freetype/include
   ${PIXO_WINDOWS_DEPS}/include/SDL
   ${PIXO_WINDOWS_DEPS}/include/freetype2)
 # An installed pixo finds them beside itself, through the target pixo::sdl

@@ -3,7 +3,7 @@
 // the same rounding of metrics, the same surface sizes (glyph advances and
 // kerning), the same surface formats, and glyphs that overlap combine as
 // there, their coverage bits or-ed together; text is read as SDL_ttf reads
-// UTF-8, malformed bytes included. tests/platform/windows/ttf_freetype_test
+// UTF-8, malformed bytes included. tests/platform/freetype/ttf_freetype_test
 // checks this against the real library over a table of fonts, sizes and
 // strings.
 //
@@ -36,6 +36,23 @@ struct _TTF_Font {
 };
 
 namespace {
+
+// Runs f; false when it ran out of memory (std::bad_alloc). Where the target
+// has no exceptions (the playground's), running out of memory ends the
+// program at the allocation instead.
+template <typename F> bool with_enough_memory(F f)
+{
+#if defined(__cpp_exceptions)
+    try {
+        f();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+#else
+    f();
+#endif
+    return true;
+}
 
 FT_Library library = nullptr;
 int init_count = 0; // TTF_Init calls not yet matched by TTF_Quit
@@ -278,17 +295,15 @@ read_result read_whole(const char* path, std::vector<FT_Byte>& out)
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return read_result::cannot_open;
     read_result result = read_result::ok;
-    try {
+    const bool enough_memory = with_enough_memory([&] {
         FT_Byte chunk[65536];
         std::size_t n;
         while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
             out.insert(out.end(), chunk, chunk + n);
         if (std::ferror(f)) result = read_result::unreadable;
-    } catch (const std::bad_alloc&) {
-        result = read_result::out_of_memory;
-    }
+    });
     std::fclose(f);
-    return result;
+    return enough_memory ? result : read_result::out_of_memory;
 }
 
 } // namespace
@@ -400,22 +415,16 @@ int TTF_SizeUTF8(TTF_Font* font, const char* text, int* w, int* h)
 // a rendering failure.
 SDL_Surface* TTF_RenderUTF8_Solid(TTF_Font* font, const char* text, SDL_Color fg)
 {
-    try {
-        return render(font, text, fg, true);
-    } catch (const std::bad_alloc&) {
-        SDL_OutOfMemory();
-        return nullptr;
-    }
+    SDL_Surface* out = nullptr;
+    if (!with_enough_memory([&] { out = render(font, text, fg, true); })) SDL_OutOfMemory();
+    return out;
 }
 
 SDL_Surface* TTF_RenderUTF8_Blended(TTF_Font* font, const char* text, SDL_Color fg)
 {
-    try {
-        return render(font, text, fg, false);
-    } catch (const std::bad_alloc&) {
-        SDL_OutOfMemory();
-        return nullptr;
-    }
+    SDL_Surface* out = nullptr;
+    if (!with_enough_memory([&] { out = render(font, text, fg, false); })) SDL_OutOfMemory();
+    return out;
 }
 
 } // extern "C"

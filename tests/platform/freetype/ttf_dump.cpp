@@ -2,7 +2,7 @@
 // one font at one point size and a list of strings: the font's metrics, and
 // per string the size, the solid and the blended surface (format and every
 // pixel). Built twice, over the real SDL_ttf and over the layer's own
-// (src/platform/windows/ttf_freetype.cpp), so that the two can be compared
+// (src/platform/freetype/ttf_freetype.cpp), so that the two can be compared
 // process by process; both define the same symbols.
 // Usage: pixo-ttf-dump FONT SIZE HEX-TEXT...  (each text as hex bytes)
 #include <SDL_ttf.h>
