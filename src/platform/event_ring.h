@@ -45,6 +45,8 @@ public:
     }
 
     bool full() const { return size_ == capacity; }
+    // Whether take would give an event.
+    bool pending() const { return size_ > 0 || ended_after_.load() != 0; }
 
     // The stream ends after the events pushed so far (the first call counts).
     void end_stream()
