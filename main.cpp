@@ -55,7 +55,7 @@ void ignore_closed_pipes() { std::signal(SIGPIPE, SIG_IGN); }
 // virtual machine where a fault costs 10 us or more.
 void advise_huge_pages(const void* block, std::size_t bytes)
 {
-#ifdef MADV_HUGEPAGE
+#if defined(MADV_HUGEPAGE) && defined(__linux__) // transparent huge pages are Linux's
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<std::uintptr_t>(block) & ~(page - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes + page - 1) & ~(page - 1);
@@ -77,6 +77,10 @@ void advise_huge_pages(const void*, std::size_t) {}
 } // namespace
 #endif
 
+#ifndef DRONE_REACH_VERSION
+#define DRONE_REACH_VERSION "1.0.0" // the build passes the project's version
+#endif
+
 using namespace pixo;
 using std::vector;
 
@@ -94,6 +98,23 @@ constexpr int reach_radius = 50;       // the drone stays closer than this
 constexpr int max_passable_depth = 20; // deeper values block the drone
 constexpr int min_painted_depth = 1;   // reached cells from here to 20 are painted
 constexpr int max_launch_depth = -10;  // launches need at least this deep
+
+// Runs f; false when it ran out of memory (std::bad_alloc). Built without
+// exceptions (the playground's target), a shortage ends the program at the
+// allocation instead, with the playground's message.
+template <typename F> bool with_enough_memory(F f)
+{
+#if defined(__cpp_exceptions)
+    try {
+        f();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+#else
+    f();
+#endif
+    return true;
+}
 
 // Reads decimal ints from a file exactly as `std::istream >> int` reads them
 // in the classic locale, one value per read:
@@ -298,7 +319,7 @@ Map::Map(const std::string& file_name)
         status_ = load_status::bad_size;
         return;
     }
-    try {
+    const bool enough_memory = with_enough_memory([&] {
         const auto width = static_cast<std::size_t>(XX), height = static_cast<std::size_t>(YY);
         // Everything a launch needs is allocated here, so that a shortage
         // shows now and a click never allocates in proportion to the map.
@@ -316,7 +337,8 @@ Map::Map(const std::string& file_name)
         mapPoints.resize(cells);
         width_ = width;
         height_ = height;
-    } catch (const std::bad_alloc&) {
+    });
+    if (!enough_memory) {
         mapPoints = vector<int>();
         closed_flags = vector<vector<bool>>();
         std::cerr << drone::printable(file_name) << ": not enough memory for a map of " << XX << " x " << YY
