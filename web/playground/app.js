@@ -1,0 +1,543 @@
+// The playground's page: one C++ source in a code editor, built in the page
+// by the compiler worker and run by a program worker (see
+// compiler-worker.js and program-worker.js), the program's window in the
+// canvas beside the editor, its output and how it ended under it.
+//
+// For tests and tools the page keeps its state on document.body.dataset:
+// state (loading, ready, building, running, exited, failed), status (the
+// exit status of the program that ran last), frames (its presentations so
+// far), problems (the number of errors and warnings listed).
+import { EditorView, basicSetup } from 'codemirror';
+import { cpp } from '@codemirror/lang-cpp';
+import { keymap } from '@codemirror/view';
+import { Prec } from '@codemirror/state';
+
+const $ = (id) => document.getElementById(id);
+const body = document.body;
+const canvas = $('canvas');
+const context = canvas.getContext('2d');
+const outputPane = $('output');
+const statusLine = $('status');
+const problemList = $('problems');
+const storageKey = 'pixo-playground-source';
+const outputLimit = 200000; // characters kept in the output pane
+
+function setState(state) {
+    body.dataset.state = state;
+    $('run').disabled = state === 'loading';
+    $('stop').disabled = state !== 'running' && state !== 'building';
+}
+
+function say(text) {
+    statusLine.textContent = text;
+}
+
+// --- output ------------------------------------------------------------------
+let outputText = '';
+function output(text) {
+    outputText += text;
+    if (outputText.length > outputLimit)
+        outputText = '[... earlier output left out ...]\n' + outputText.slice(outputText.length - outputLimit);
+    outputPane.textContent = outputText;
+    outputPane.scrollTop = outputPane.scrollHeight;
+}
+
+// --- the editor ----------------------------------------------------------------
+let saveTimer = null;
+const editor = new EditorView({
+    parent: $('editor'),
+    doc: '',
+    extensions: [
+        Prec.highest(keymap.of([{ key: 'Mod-Enter', run: () => { run(); return true; } }])),
+        basicSetup,
+        cpp(),
+        EditorView.lineWrapping,
+        EditorView.updateListener.of((u) => {
+            if (u.selectionSet || u.docChanged) {
+                const head = u.state.selection.main.head;
+                const line = u.state.doc.lineAt(head);
+                body.dataset.cursor = `${line.number}:${head - line.from + 1}`;
+            }
+            if (!u.docChanged) return;
+            clearTimeout(saveTimer);
+            saveTimer = setTimeout(store, 300);
+        }),
+    ],
+});
+
+function source() {
+    return editor.state.doc.toString();
+}
+
+// Replaces the source as one edit, so that Ctrl+Z brings the old one back.
+function setSource(text) {
+    editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text } });
+    store();
+}
+
+function store() {
+    body.dataset.source = source();
+    try {
+        localStorage.setItem(storageKey, body.dataset.source);
+    } catch (e) {
+        // Storage may be full or refused; the source stays in the editor.
+    }
+}
+
+// The editor's position of a compiler's line and column (columns count
+// UTF-8 bytes).
+function positionOf(line, column) {
+    const doc = editor.state.doc;
+    const l = doc.line(Math.min(Math.max(line, 1), doc.lines));
+    const bytes = new TextEncoder().encode(l.text);
+    const prefix = new TextDecoder().decode(bytes.slice(0, Math.max(column - 1, 0)));
+    return l.from + Math.min(prefix.length, l.length);
+}
+
+function showProblems(entries) {
+    problemList.textContent = '';
+    body.dataset.problems = String(entries.length);
+    for (const d of entries) {
+        const li = document.createElement('li');
+        li.className = d.severity;
+        const where = d.line ? `${d.line}:${d.column}: ` : '';
+        li.textContent = `${where}${d.severity}: ${d.message}`;
+        if (d.hint && d.hint !== d.message) {
+            const hint = document.createElement('div');
+            hint.className = 'hint';
+            hint.textContent = d.hint;
+            li.appendChild(hint);
+        }
+        if (d.line) {
+            li.tabIndex = 0;
+            const go = () => {
+                const pos = positionOf(d.line, d.column);
+                editor.dispatch({ selection: { anchor: pos }, scrollIntoView: true });
+                editor.focus();
+            };
+            li.addEventListener('click', go);
+            li.addEventListener('keydown', (e) => { if (e.key === 'Enter') go(); });
+        }
+        problemList.appendChild(li);
+    }
+}
+
+// --- the compiler --------------------------------------------------------------
+const compiler = new Worker(new URL('./compiler-worker.js', import.meta.url), { type: 'module' });
+let compilerReady = false;
+let compilerBroken = null; // why the compiler could not be loaded
+let building = null; // the request being built: {id}
+let waiting = null;  // the latest request that came meanwhile
+let requests = 0;
+
+compiler.onmessage = (e) => {
+    const m = e.data;
+    switch (m.type) {
+    case 'progress': {
+        const pct = m.total ? Math.floor(100 * m.done / m.total) : 0;
+        const mb = (n) => (n / 1048576).toFixed(0);
+        $('progress').textContent = m.total > 1 ? `${m.text}: ${pct} % (${mb(m.done)} of ${mb(m.total)} MB)` : m.text + '...';
+        break;
+    }
+    case 'ready':
+        compilerReady = true;
+        $('progress').textContent = '';
+        $('progress').hidden = true;
+        if (body.dataset.state === 'loading') setState('ready');
+        if (waiting) buildNext();
+        break;
+    case 'broken':
+        compilerBroken = m.text;
+        $('progress').textContent = 'The compiler could not be loaded: ' + m.text;
+        waiting = null;
+        setState('failed');
+        break;
+    case 'built':
+    case 'failed':
+        builtOrFailed(m);
+        break;
+    }
+};
+
+function buildNext() {
+    if (!compilerReady || building || !waiting) return;
+    building = waiting;
+    waiting = null;
+    setState('building');
+    say('Building...');
+    compiler.postMessage({ type: 'build', id: building.id, source: building.source });
+}
+
+function builtOrFailed(m) {
+    const request = building;
+    building = null;
+    if (waiting) {
+        // A later Run replaces this one.
+        buildNext();
+        return;
+    }
+    if (!request || request.id !== m.id || request.cancelled) {
+        if (request && request.cancelled) finish({ status: '', reason: 'The build was stopped.' }, 'exited');
+        return;
+    }
+    showProblems(m.diagnostics);
+    if (m.type === 'failed') {
+        output(m.log);
+        say(m.diagnostics.some((d) => d.severity === 'error')
+            ? 'The program did not build: its errors are listed under the editor.'
+            : 'The program did not build.');
+        body.dataset.status = '';
+        setState('failed');
+        return;
+    }
+    if (m.log.trim()) output(m.log);
+    start(m.module);
+}
+
+// --- running -----------------------------------------------------------------
+let program = null; // {worker, ended}
+let fonts = null;   // [{path, bytes}]
+let extraFiles = []; // [{name, bytes}]: the example's and the file input's
+let frames = 0;
+
+async function loadFonts() {
+    if (fonts) return fonts;
+    const list = await (await fetch(new URL('./fonts/fonts.json', import.meta.url))).json();
+    fonts = await Promise.all(list.map(async (f) => ({
+        path: f.path,
+        bytes: new Uint8Array(await (await fetch(new URL('./fonts/' + f.file, import.meta.url))).arrayBuffer()),
+    })));
+    return fonts;
+}
+
+function stopProgram() {
+    if (!program) return;
+    program.worker.terminate();
+    program = null;
+    detachInput();
+}
+
+function finish(result, state) {
+    const status = result.status;
+    body.dataset.status = String(status);
+    const text = status === '' ? result.reason
+        : `The program ended with status ${status}.` + (result.reason ? ' ' + result.reason : '');
+    say(text);
+    setState(state);
+    editor.focus();
+}
+
+async function start(module) {
+    stopProgram();
+    frames = 0;
+    body.dataset.frames = '0';
+    $('downloads').hidden = true;
+    $('downloads').querySelector('ul').textContent = '';
+    const worker = new Worker(new URL('./program-worker.js', import.meta.url), { type: 'module' });
+    const me = { worker, ended: false };
+    program = me;
+    worker.onmessage = (e) => {
+        if (program !== me) return;
+        onProgramMessage(e.data);
+    };
+    worker.onerror = (e) => {
+        if (program !== me) return;
+        stopProgram();
+        finish({ status: '', reason: 'The program could not be run: ' + e.message }, 'failed');
+    };
+    worker.postMessage({ type: 'start', module, fonts: await loadFonts(), files: extraFiles, args: [], env: [] });
+    if (program !== me) return;
+    setState('running');
+    say('Running. Stop (or Escape, if the program takes it) ends it.');
+    attachInput();
+    canvas.focus();
+}
+
+function onProgramMessage(m) {
+    switch (m.type) {
+    case 'window':
+        canvas.width = m.w;
+        canvas.height = m.h;
+        canvas.hidden = false;
+        break;
+    case 'frame':
+        for (const r of m.rects) context.putImageData(new ImageData(r.data, r.w, r.h), r.x, r.y);
+        frames += m.presents;
+        body.dataset.frames = String(frames);
+        break;
+    case 'output':
+        output(m.text);
+        break;
+    case 'title':
+        document.title = m.text + ' - pixo playground';
+        break;
+    case 'cursor':
+        canvas.style.cursor = m.shown ? '' : 'none';
+        break;
+    case 'files':
+        for (const f of m.files) offerDownload(f.name, f.bytes);
+        break;
+    case 'unsupported':
+        stopProgram();
+        finish({ status: '', reason: `This browser cannot run the program: it lacks ${m.what}; a current Chrome, Edge or other Chromium-based browser has it.` }, 'failed');
+        break;
+    case 'exit':
+        stopProgram();
+        finish(m, 'exited');
+        break;
+    }
+}
+
+const downloadUrls = new Map();
+function offerDownload(name, bytes) {
+    const list = $('downloads').querySelector('ul');
+    if (downloadUrls.has(name)) URL.revokeObjectURL(downloadUrls.get(name).href);
+    const url = URL.createObjectURL(new Blob([bytes]));
+    let a = downloadUrls.get(name);
+    if (!a) {
+        const li = document.createElement('li');
+        a = document.createElement('a');
+        a.textContent = name;
+        a.download = name.split('/').pop();
+        li.appendChild(a);
+        list.appendChild(li);
+        downloadUrls.set(name, a);
+    }
+    a.href = url;
+    $('downloads').hidden = false;
+}
+
+function run() {
+    if (compilerBroken) {
+        say('The compiler could not be loaded (' + compilerBroken + '); reload the page to try again.');
+        return;
+    }
+    if (body.dataset.state === 'loading' && !compilerReady) {
+        waiting = { id: ++requests, source: source() };
+        say('The program builds once the compiler is loaded.');
+        return;
+    }
+    stopProgram();
+    outputText = '';
+    outputPane.textContent = '';
+    for (const url of downloadUrls.values()) URL.revokeObjectURL(url.href);
+    downloadUrls.clear();
+    if (building) building.cancelled = true;
+    waiting = { id: ++requests, source: source() };
+    setState('building');
+    say('Building...');
+    buildNext();
+}
+
+// Stop: the program's input ends, as when its window is closed; one that
+// does not end within half a second (it never reads its input) is ended.
+function stop() {
+    if (building) {
+        building.cancelled = true;
+        waiting = null;
+        return;
+    }
+    if (!program) return;
+    const me = program;
+    me.worker.postMessage({ type: 'quit' });
+    setTimeout(() => {
+        if (program !== me) return;
+        stopProgram();
+        finish({ status: '', reason: 'The program was stopped.' }, 'exited');
+    }, 500);
+}
+
+// --- input ------------------------------------------------------------------
+// The canvas's keys, clicks and motions, turned into what the program's
+// SDL subset takes, as the pixo pages do: a character with its key symbol,
+// or a named key; a release anywhere of a button pressed on the canvas.
+let held = 0;
+function send(m) {
+    if (program) program.worker.postMessage(m);
+}
+function pos(e) {
+    const r = canvas.getBoundingClientRect();
+    const sx = canvas.width / (canvas.clientWidth || canvas.width), sy = canvas.height / (canvas.clientHeight || canvas.height);
+    return [Math.floor((e.clientX - r.left - canvas.clientLeft) * sx), Math.floor((e.clientY - r.top - canvas.clientTop) * sy)];
+}
+function key(down) {
+    return (e) => {
+        if (e.repeat) {
+            e.preventDefault();
+            return;
+        }
+        let k = e.key, cp = 0, sym = 0, name = '';
+        if (k && k.length === String.fromCodePoint(k.codePointAt(0)).length) {
+            cp = k.codePointAt(0);
+            const lower = k.toLowerCase().codePointAt(0);
+            sym = lower < 256 ? lower : 0;
+        } else if (/^(Shift|Control|Alt|Meta)/.test(e.code)) {
+            name = e.code;
+        } else {
+            name = k || '';
+        }
+        send({ type: 'key', down, cp, sym, name });
+        if (!e.ctrlKey && !e.metaKey) e.preventDefault();
+    };
+}
+const listeners = [
+    [canvas, 'keydown', key(true)],
+    [canvas, 'keyup', key(false)],
+    [canvas, 'mousedown', (e) => {
+        held |= 1 << e.button;
+        canvas.focus();
+        const [x, y] = pos(e);
+        send({ type: 'mouse', kind: 1, button: e.button, x, y });
+        e.preventDefault();
+    }],
+    [window, 'mouseup', (e) => {
+        if (!(held & (1 << e.button))) return;
+        held &= ~(1 << e.button);
+        const [x, y] = pos(e);
+        send({ type: 'mouse', kind: 2, button: e.button, x, y });
+    }],
+    [window, 'mousemove', (e) => {
+        if (!held && e.target !== canvas) return;
+        const [x, y] = pos(e);
+        send({ type: 'mouse', kind: 0, button: 0, x, y });
+    }],
+    [canvas, 'wheel', (e) => {
+        if (!e.deltaY) return;
+        const [x, y] = pos(e);
+        send({ type: 'mouse', kind: 3, button: e.deltaY < 0 ? 4 : 5, x, y });
+        e.preventDefault();
+    }],
+    [canvas, 'contextmenu', (e) => e.preventDefault()],
+];
+function attachInput() {
+    for (const [target, type, f] of listeners) target.addEventListener(type, f, { passive: false });
+}
+function detachInput() {
+    held = 0;
+    for (const [target, type, f] of listeners) target.removeEventListener(type, f);
+}
+
+// --- sharing -------------------------------------------------------------------
+// A link carries the source in its fragment, deflated and in base64url, so
+// that it never reaches a server.
+async function deflate(text) {
+    const stream = new Blob([new TextEncoder().encode(text)]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+async function inflate(code) {
+    const binary = atob(code.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+    return new TextDecoder('utf-8', { fatal: true }).decode(await new Response(stream).arrayBuffer());
+}
+
+async function share() {
+    const code = await deflate(source());
+    history.replaceState(null, '', '#code=' + code);
+    const link = location.href;
+    $('share-link').value = link;
+    $('share-link').hidden = false;
+    $('share-link').select();
+    try {
+        await navigator.clipboard.writeText(link);
+        say('The link to this program is in the address bar and copied.');
+    } catch (e) {
+        say('The link to this program is in the address bar.');
+    }
+}
+
+// --- examples --------------------------------------------------------------------
+let examples = [];
+
+async function loadExample(entry) {
+    const text = await (await fetch(new URL('./examples/' + entry.source, import.meta.url))).text();
+    extraFiles = await Promise.all((entry.files || []).map(async (f) => ({
+        name: f.name,
+        bytes: new Uint8Array(await (await fetch(new URL(f.url, import.meta.url))).arrayBuffer()),
+    })));
+    $('files').value = '';
+    setSource(text);
+}
+
+async function initExamples() {
+    examples = await (await fetch(new URL('./examples/examples.json', import.meta.url))).json();
+    const menu = $('examples');
+    for (const [i, ex] of examples.entries()) {
+        const option = document.createElement('option');
+        option.value = String(i);
+        option.textContent = ex.title;
+        menu.appendChild(option);
+    }
+    menu.addEventListener('change', async () => {
+        const entry = examples[Number(menu.value)];
+        menu.value = '';
+        if (!entry) return;
+        await loadExample(entry);
+        say(`Loaded ${entry.title}; Ctrl+Z in the editor brings back what was there.`);
+        editor.focus();
+    });
+}
+
+// --- start --------------------------------------------------------------------------
+async function initialSource() {
+    const hash = new URLSearchParams(location.hash.slice(1));
+    const params = new URLSearchParams(location.search);
+    const stored = (() => {
+        try {
+            return localStorage.getItem(storageKey);
+        } catch (e) {
+            return null;
+        }
+    })();
+    if (hash.has('code')) {
+        try {
+            return { text: await inflate(hash.get('code')) };
+        } catch (e) {
+            return { text: stored, note: 'The link\'s program could not be read (the link is damaged or cut short); the program you had before is shown instead.' };
+        }
+    }
+    if (params.has('src')) {
+        const url = new URL(params.get('src'), location.href);
+        if (url.origin !== location.origin)
+            return { text: stored, note: 'Only a source file from this site can be loaded with ?src=.' };
+        const response = await fetch(url).catch(() => null);
+        if (!response || !response.ok)
+            return { text: stored, note: `${params.get('src')} could not be loaded.` };
+        return { text: await response.text() };
+    }
+    return { text: stored };
+}
+
+$('run').addEventListener('click', () => run());
+$('stop').addEventListener('click', () => stop());
+$('share').addEventListener('click', () => share());
+$('files').addEventListener('change', async (e) => {
+    const chosen = Array.from(e.target.files);
+    extraFiles = await Promise.all(chosen.map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
+    if (body.dataset.state !== 'loading') run();
+});
+window.addEventListener('keydown', (e) => {
+    if ((e.ctrlKey || e.metaKey) && e.key === 'Enter' && e.target !== canvas) {
+        e.preventDefault();
+        run();
+    }
+});
+
+setState('loading');
+$('progress').textContent = 'Loading the compiler...';
+(async () => {
+    await initExamples();
+    const first = await initialSource();
+    if (first.text == null) {
+        const entry = examples.find((ex) => ex.name === 'game') || examples[0];
+        if (entry) await loadExample(entry);
+    } else {
+        setSource(first.text);
+    }
+    if (first.note) say(first.note);
+    editor.focus();
+})();

@@ -1,0 +1,49 @@
+// The compiler's and the linker's messages as a list the page shows: one
+// entry per error or warning, with where it points in the program's source
+// and, for what the playground's WebAssembly target lacks, one plain
+// sentence instead of the compiler's or linker's words.
+
+// What the target lacks, by the messages it shows up in.
+const lacks = [
+    {
+        test: /(cannot use '(try|throw)' with exceptions disabled|exceptions? (are|is) disabled)|__cxa_(throw|allocate_exception|begin_catch)/,
+        sentence: 'Exceptions (try, throw, catch) are not available in the playground: its WebAssembly target has none, so report failures with return values instead.',
+    },
+    {
+        test: /pthread_create|no (type|member|template) named '(thread|jthread|mutex|recursive_mutex|timed_mutex|shared_mutex|condition_variable|async|future|promise|lock_guard|unique_lock|scoped_lock|this_thread)' in namespace 'std'|<(thread|mutex|future|condition_variable|shared_mutex|stop_token|barrier|latch|semaphore)> is not supported/,
+        sentence: 'Threads (std::thread, std::async and the like) are not available in the playground: its WebAssembly target runs a program on one thread.',
+    },
+];
+
+// Splits a log into entries {line, column, severity, message, hint}; line
+// and column are 0 for what points at no place in the source (the linker's
+// messages).
+export function diagnose(log) {
+    const entries = [];
+    const seen = new Set();
+    for (const raw of log.split('\n')) {
+        const text = raw.replace(/\r$/, '');
+        let m = /^(?:[^:\s][^:]*?:)?(\d+):(\d+): (fatal error|error|warning): (.*)$/.exec(text);
+        let entry = null;
+        if (m) {
+            entry = { line: Number(m[1]), column: Number(m[2]), severity: m[3] === 'warning' ? 'warning' : 'error', message: m[4] };
+        } else if ((m = /^(?:wasm-ld|ld|lld)[^:]*: (error|warning): (.*)$/.exec(text))) {
+            let message = m[2].replace(/^\/src\/main\.o: /, '');
+            if (/undefined symbol: main$/.test(message) || /undefined symbol: __main_argc_argv$/.test(message))
+                message = 'the program has no main function (int main() { ... })';
+            entry = { line: 0, column: 0, severity: m[1], message };
+        } else {
+            continue;
+        }
+        const lack = lacks.find((l) => l.test.test(entry.message));
+        if (lack) {
+            // One sentence stands for all the messages of one lack.
+            if (seen.has(lack)) continue;
+            seen.add(lack);
+            entry.hint = lack.sentence;
+            if (!entry.line) entry.message = lack.sentence;
+        }
+        entries.push(entry);
+    }
+    return entries;
+}
