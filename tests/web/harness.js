@@ -111,5 +111,29 @@ async function escapeEnds(page) {
 }
 
 
+// Keys typed through the browser's own input path, as a keyboard types them
+// (puppeteer's type() inserts characters off its US layout as text), with
+// the layer's key code for each press; Escape last.
+const typedKeys = [
+    [{key: 'a', code: 'KeyA', text: 'a'}, 97],
+    [{key: 'A', code: 'KeyA', text: 'A', modifiers: 8}, 65],
+    [{key: 'ő', code: 'BracketLeft', text: 'ő'}, 0xf5],
+    [{key: 'ä', code: 'Quote', text: 'ä'}, 0xe4],
+    [{key: '€', code: 'KeyE', text: '€'}, 0x80],
+    [{key: 'ArrowUp', code: 'ArrowUp'}, 0x10000],
+    [{key: 'F1', code: 'F1'}, 0x20001],
+    [{key: 'Enter', code: 'Enter', text: '\r'}, 13],
+    [{key: 'Shift', code: 'ShiftRight', location: 2}, 0x10000 + 11],
+    [{key: 'Escape', code: 'Escape'}, 27],
+];
+
+async function typeKeys(page) {
+    const session = await page.createCDPSession();
+    for (const [k] of typedKeys) {
+        await session.send('Input.dispatchKeyEvent', {type: k.text ? 'keyDown' : 'rawKeyDown', ...k});
+        await session.send('Input.dispatchKeyEvent', {type: 'keyUp', ...k, text: undefined});
+    }
+}
+
 module.exports = {serve, launch, open, pageTests, state, ended, framesAtLeast, pixelAt, shown, settled, answered,
-    press, escapeEnds};
+    press, escapeEnds, typedKeys, typeKeys};

@@ -9,7 +9,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {pageTests, state, ended, framesAtLeast, shown, press, escapeEnds} = require('./harness');
+const {pageTests, state, ended, framesAtLeast, shown, press, escapeEnds, typedKeys, typeKeys} = require('./harness');
 const {parseMap, render, afterPress, decode, assertPicture, deepCells} = require('./pictures');
 
 const [site, source] = process.argv.slice(2);
@@ -137,28 +137,10 @@ test('an unknown map name is reported and the lake shown', async () => {
 
 test('keys typed in the page arrive as the layer\'s key codes', async () => {
     const page = await started('tests/keys.html');
-    const session = await page.createCDPSession();
-    // Through the browser's own input path, as a keyboard types them
-    // (puppeteer's type() inserts characters off its US layout as text).
-    const keys = [
-        [{key: 'a', code: 'KeyA', text: 'a'}, 97],
-        [{key: 'A', code: 'KeyA', text: 'A', modifiers: 8}, 65],
-        [{key: 'ő', code: 'BracketLeft', text: 'ő'}, 0xf5],
-        [{key: 'ä', code: 'Quote', text: 'ä'}, 0xe4],
-        [{key: '€', code: 'KeyE', text: '€'}, 0x80],
-        [{key: 'ArrowUp', code: 'ArrowUp'}, 0x10000],
-        [{key: 'F1', code: 'F1'}, 0x20001],
-        [{key: 'Enter', code: 'Enter', text: '\r'}, 13],
-        [{key: 'Shift', code: 'ShiftRight', location: 2}, 0x10000 + 11],
-        [{key: 'Escape', code: 'Escape'}, 27],
-    ];
-    for (const [k] of keys) {
-        await session.send('Input.dispatchKeyEvent', {type: k.text ? 'keyDown' : 'rawKeyDown', ...k});
-        await session.send('Input.dispatchKeyEvent', {type: 'keyUp', ...k, text: undefined});
-    }
+    await typeKeys(page);
     const s = await ended(page);
     assert.strictEqual(s.status, '0');
-    assert.deepStrictEqual(s.output.trim().split('\n').map(Number), keys.map(([, code]) => code));
+    assert.deepStrictEqual(s.output.trim().split('\n').map(Number), typedKeys.map(([, code]) => code));
 });
 
 test('pixo-demo: TrueType heading, timer ticks, typing, and S offers the picture as a BMP download', async () => {

@@ -1,0 +1,213 @@
+// The playground in headless Chromium: programs loaded by ?src= or from the
+// examples' menu are built in the page and run there; their pictures,
+// output and statuses, the errors listed at their lines, sharing, Stop, and
+// what a student can get wrong.
+// Usage: node playground_test.js SITE-DIR
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {pageTests, state, ended, framesAtLeast, pixelAt: at, shown, escapeEnds, typedKeys, typeKeys} = require('./harness');
+const {examples} = require('./example_answers');
+
+const [site] = process.argv.slice(2);
+const openPage = pageTests(site);
+const sources = 'tests/playground'; // this folder's programs, in the site
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The playground, once its compiler is loaded (the first visit downloads it;
+// later ones take it from the browser's cache).
+async function playground(query = '') {
+    const page = await openPage('playground.html' + query);
+    await page.waitForFunction(() => document.body.dataset.state !== 'loading', {timeout: 240000, polling: 100});
+    return page;
+}
+
+// Runs what the editor holds; resolves once the program runs (or the build
+// failed).
+async function run(page) {
+    await page.click('#run');
+    await page.waitForFunction(() => ['running', 'exited', 'failed'].includes(document.body.dataset.state),
+        {timeout: 120000, polling: 50});
+    return state(page);
+}
+
+test('a program loaded by ?src= runs: its picture, its output, Escape, its status', async () => {
+    const page = await playground(`?src=${sources}/hello.cpp`);
+    const s = await run(page);
+    assert.strictEqual(s.state, 'running', s.output);
+    await framesAtLeast(page, 1);
+    const picture = await shown(page);
+    assert.deepStrictEqual([picture.w, picture.h], [64, 48]);
+    assert.strictEqual(at(picture, 1, 1), 0x0ac81e, 'the green box');
+    // "H" of the built-in font: its left stem in column 9 from row 21 to 29.
+    assert.strictEqual(at(picture, 9, 25), 0xffffff, 'the built-in font\'s H');
+    await page.waitForFunction(() => /hello from the playground/.test(document.getElementById('output').textContent));
+    const focused = await page.evaluate(() => document.activeElement.id);
+    assert.strictEqual(focused, 'canvas', 'keys go to the program while it runs');
+    await page.keyboard.press('Escape');
+    const end = await ended(page);
+    assert.strictEqual(end.state, 'exited');
+    assert.strictEqual(end.status, '3');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /The program ended with status 3\./);
+    assert.ok(await page.evaluate(() => document.activeElement.closest('.cm-editor') !== null),
+        'the editor has the keys again');
+    assert.deepStrictEqual(page.problems, []);
+});
+
+test('keys reach the program with the desktop\'s codes', async () => {
+    const page = await playground(`?src=${sources}/key_probe.cpp`);
+    assert.strictEqual((await run(page)).state, 'running');
+    await framesAtLeast(page, 1);
+    await typeKeys(page);
+    const end = await ended(page);
+    assert.strictEqual(end.status, '0');
+    assert.deepStrictEqual(end.output.trim().split('\n').map(Number), typedKeys.map(([, code]) => code));
+});
+
+test('an error is listed at its line and column; clicking it puts the cursor there', async () => {
+    const page = await playground(`?src=${sources}/errors.cpp`);
+    const s = await run(page);
+    assert.strictEqual(s.state, 'failed');
+    const listed = await page.$$eval('#problems li', (lis) => lis.map((li) => li.textContent));
+    assert.ok(listed.some((l) => /^5:5: error: use of undeclared identifier 'undeclared_thing'/.test(l)), listed.join('\n'));
+    assert.strictEqual(page.workers().length, 1, 'the compiler\'s worker alone: nothing ran');
+    const item = await page.$$('#problems li');
+    await item[listed.findIndex((l) => l.startsWith('5:5'))].click();
+    await page.waitForFunction(() => document.body.dataset.cursor === '5:5');
+});
+
+test('a warning is listed and the program runs', async () => {
+    const page = await playground(`?src=${sources}/warns.cpp`);
+    assert.strictEqual((await run(page)).state, 'running');
+    const listed = await page.$$eval('#problems li', (lis) => lis.map((li) => li.textContent));
+    assert.ok(listed.some((l) => /^6:9: warning: unused variable 'unused'/.test(l)), listed.join('\n'));
+    await escapeEnds(page);
+});
+
+test('what the target lacks is named in one sentence, not in the compiler\'s or linker\'s words', async () => {
+    for (const [file, sentence] of [
+        ['exceptions.cpp', /^\d+:\d+: error: .*Exceptions \(try, throw, catch\) are not available in the playground/],
+        ['threads.cpp', /^error: Threads \(std::thread, std::async and the like\) are not available in the playground/],
+    ]) {
+        const page = await playground(`?src=${sources}/${file}`);
+        assert.strictEqual((await run(page)).state, 'failed', file);
+        const listed = await page.$$eval('#problems li', (lis) => lis.map((li) => li.textContent));
+        assert.strictEqual(listed.length, 1, `${file}: one entry for all of its messages: ${listed.join('\n')}`);
+        assert.match(listed[0], sentence);
+    }
+});
+
+for (const [name, answers] of Object.entries(examples)) {
+    test(`the ${name} example, from the menu, runs as on its own page`, async () => {
+        const page = await playground();
+        await page.select('#examples', await page.$eval('#examples', (s, n) =>
+            Array.from(s.options).find((o) => o.textContent.startsWith(n + ':')).value, name));
+        await page.waitForFunction((n) => document.querySelector('.cm-content').innerText.includes('#include <graphics>'), {}, name);
+        assert.strictEqual((await run(page)).state, 'running');
+        await framesAtLeast(page, 1);
+        await answers(page);
+        await escapeEnds(page);
+    });
+}
+
+test('drone-reach from the menu runs on its map', async () => {
+    const page = await playground();
+    await page.select('#examples', await page.$eval('#examples', (s) =>
+        Array.from(s.options).find((o) => /drone-reach on the lake map/.test(o.textContent)).value));
+    await page.waitForFunction(() => document.querySelector('.cm-content').innerText.includes('terkep.txt'));
+    assert.strictEqual((await run(page)).state, 'running');
+    await framesAtLeast(page, 1);
+    const picture = await shown(page);
+    assert.deepStrictEqual([picture.w, picture.h], [400, 400], 'the lake map is 400 by 400');
+    await escapeEnds(page);
+});
+
+test('Share puts the source in the link, and the link opens it again', async () => {
+    const page = await playground(`?src=${sources}/hello.cpp`);
+    await page.click('#share');
+    await page.waitForFunction(() => location.hash.startsWith('#code='));
+    const link = await page.evaluate(() => location.href.replace(/\?[^#]*/, ''));
+    const original = await page.evaluate(() => document.body.dataset.source);
+    const other = await openPage(link.slice(link.indexOf('playground.html')));
+    await other.waitForFunction(() => document.body.dataset.state !== 'loading', {timeout: 240000});
+    assert.strictEqual(await other.evaluate(() => document.body.dataset.source), original);
+    assert.match(original, /hello from the playground/);
+});
+
+test('a damaged link opens with a message and the last source kept', async () => {
+    const page = await playground(`?src=${sources}/hello.cpp`);
+    await page.waitForFunction(() => /hello from the playground/.test(document.body.dataset.source || ''));
+    await sleep(500); // stored
+    await page.goto(page.url().replace(/\?.*$/, '') + '#code=AAAA%%%not-deflate');
+    await page.waitForFunction(() => document.body.dataset.state !== 'loading', {timeout: 240000});
+    assert.match(await page.$eval('#status', (e) => e.textContent), /link's program could not be read/);
+    assert.match(await page.evaluate(() => document.body.dataset.source), /hello from the playground/);
+});
+
+test('Stop ends a program that never reads its input, and Run again replaces a running one', async () => {
+    const page = await playground(`?src=${sources}/forever.cpp`);
+    assert.strictEqual((await run(page)).state, 'running');
+    await page.click('#stop');
+    const s = await ended(page, 5000);
+    assert.strictEqual(s.state, 'exited');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /stopped/);
+    // Run pressed again and again: one program, the latest.
+    for (let i = 0; i < 20; ++i) await page.click('#run');
+    await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: 120000});
+    await sleep(500);
+    const workers = page.workers().length;
+    assert.ok(workers <= 2, `one compiler and one program, not ${workers} workers`);
+    await page.click('#stop');
+    await ended(page, 5000);
+});
+
+test('a program that allocates without limit ends with a message, and the page lives on', async () => {
+    const page = await playground(`?src=${sources}/hungry.cpp`);
+    assert.strictEqual((await run(page)).state, 'running');
+    const s = await ended(page, 120000);
+    assert.strictEqual(s.status, '134');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /ran out of memory/);
+    assert.match(s.output, /pixo: out of memory/);
+    await page.goto(page.url().replace(/\?.*$/, '') + `?src=${sources}/hello.cpp`);
+    await page.waitForFunction(() => document.body.dataset.state !== 'loading', {timeout: 240000});
+    assert.strictEqual((await run(page)).state, 'running', 'the next program runs');
+    await framesAtLeast(page, 1);
+});
+
+test('exit statuses are the desktop\'s: exit(256) is 0, exit(-1) 255, abort() 134', async () => {
+    const page = await playground(`?src=${sources}/statuses.cpp`);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-status-'));
+    try {
+        for (const [given, status] of [[9, '9'], [256, '0'], [-1, '255'], [-6, '134']]) {
+            // A folder each: a file input takes the same path twice for no change.
+            fs.mkdirSync(path.join(dir, String(given)));
+            const file = path.join(dir, String(given), 'status.txt');
+            fs.writeFileSync(file, String(given));
+            const input = await page.$('#files');
+            await page.evaluate(() => { document.body.dataset.state = 'chosen'; });
+            await input.uploadFile(file);
+            const s = await ended(page, 120000);
+            assert.strictEqual(s.status, status, `exit(${given})`);
+        }
+    } finally {
+        fs.rmSync(dir, {recursive: true, force: true});
+    }
+});
+
+test('a 1 MB source builds, or the page says why', async () => {
+    const lines = ['#include <graphics>', 'int table[] = {'];
+    while (lines.join('\n').length < (1 << 20)) lines.push('    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,');
+    lines.push('};', 'int main() { return table[1] == 2 ? 0 : 1; }');
+    const dir = path.join(site, sources);
+    fs.writeFileSync(path.join(dir, 'big.cpp'), lines.join('\n') + '\n');
+    const page = await playground(`?src=${sources}/big.cpp`);
+    const s = await run(page);
+    const end = s.state === 'failed' ? s : await ended(page, 120000);
+    if (end.state === 'failed') assert.match(await page.$eval('#status', (e) => e.textContent), /did not build/);
+    else assert.strictEqual(end.status, '0');
+});
