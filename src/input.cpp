@@ -2,6 +2,7 @@
 // key tables, and the timer that posts ticks into SDL's queue.
 #include "graphics"
 #include "platform/platform.h"
+#include "script.h"
 
 #include <algorithm>
 #include <climits>
@@ -200,7 +201,9 @@ grinput& grinput::wait_event(event& ev)
     if (quit) return *this;
     for (;;) {
         SDL_Event sev;
-        if (gout.width() == 0 && !timer_id) {
+        if (detail::script_active()) {
+            detail::script_event(sev);
+        } else if (gout.width() == 0 && !timer_id) {
             // No window and no timer: only what is queued can come.
             if (!SDL_PollEvent(&sev)) {
                 std::fputs("pixo: waiting for input with no window open and no timer running, which would "
@@ -213,6 +216,7 @@ grinput& grinput::wait_event(event& ev)
             quit = true;
             return *this;
         }
+        if (!detail::record_event(sev)) continue;
         switch (sev.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -255,6 +259,11 @@ grinput& grinput::wait_event(event& ev)
 
 void grinput::timer(int ms)
 {
+    // Under a script the timer ticks when the script says.
+    if (detail::script_active()) {
+        detail::script_timer(ms);
+        return;
+    }
     if (timer_id) {
         SDL_RemoveTimer(timer_id);
         timer_id = {};

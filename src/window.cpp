@@ -2,6 +2,7 @@
 // shutdown of SDL and SDL_ttf.
 #include "graphics"
 #include "platform/platform.h"
+#include "script.h"
 
 #include <SDL_ttf.h>
 
@@ -59,7 +60,10 @@ groutput::groutput()
     // The timer subsystem starts with the first timer (grinput::timer): SDL
     // 1.2 runs it on a thread that wakes every millisecond for as long as it
     // is initialised, which would keep an idle program busy.
-    if (!platform::start_video()) std::exit(1);
+    // A script of input (PIXO_SCRIPT) is checked before anything starts, and
+    // the program then runs without a display.
+    const bool scripted = detail::start_script();
+    if (!platform::start_video(scripted)) std::exit(1);
     SDL_EnableUNICODE(1);
     surface = nullptr;
     is_window = true;
@@ -126,6 +130,7 @@ void groutput::refresh()
         rects[i].h = static_cast<Uint16>(a.y1 - a.y0);
     }
     SDL_UpdateRects(surface, drawn_count, rects);
+    if (detail::keeps_presented()) detail::window_presented(surface, rects, drawn_count);
     forget_drawn();
     platform::presented();
 }

@@ -61,7 +61,8 @@ void drop_screen()
 
 namespace pixo::platform {
 
-bool start_video() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+// The page shows the window even while a script supplies the input.
+bool start_video(bool) { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
 
 } // namespace pixo::platform
 

@@ -5,8 +5,10 @@
 
 namespace pixo::platform {
 
-bool start_video()
+bool start_video(bool headless)
 {
+    static char dummy[] = "SDL_VIDEODRIVER=dummy"; // putenv keeps the string
+    if (headless) SDL_putenv(dummy);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     start_wait();
     return true;

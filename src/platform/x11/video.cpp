@@ -58,9 +58,10 @@ bool start_sdl_video()
 
 } // namespace
 
-bool start_video()
+bool start_video(bool headless)
 {
     open_closed_standard_streams();
+    if (headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!start_sdl_video()) return false;
     watch_quit_signals();
     return true;
