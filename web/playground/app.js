@@ -198,6 +198,7 @@ function builtOrFailed(m) {
 let program = null; // {worker, ended}
 let fonts = null;   // [{path, bytes}]
 let extraFiles = []; // [{name, bytes}]: the example's and the file input's
+let script = null;   // {name, bytes}: the script of input, when one is chosen
 let frames = 0;
 
 async function loadFonts() {
@@ -245,7 +246,9 @@ async function start(module) {
         stopProgram();
         finish({ status: '', reason: 'The program could not be run: ' + e.message }, 'failed');
     };
-    worker.postMessage({ type: 'start', module, fonts: await loadFonts(), files: extraFiles, args: [], env: [] });
+    const files = script ? [...extraFiles, script] : extraFiles;
+    const env = script ? ['PIXO_SCRIPT=' + script.name] : [];
+    worker.postMessage({ type: 'start', module, fonts: await loadFonts(), files, args: [], env });
     if (program !== me) return;
     setState('running');
     say('Running. Stop (or Escape, if the program takes it) ends it.');
@@ -518,6 +521,11 @@ $('share').addEventListener('click', () => share());
 $('files').addEventListener('change', async (e) => {
     const chosen = Array.from(e.target.files);
     extraFiles = await Promise.all(chosen.map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
+    if (body.dataset.state !== 'loading') run();
+});
+$('script').addEventListener('change', async (e) => {
+    const f = e.target.files[0];
+    script = f ? { name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) } : null;
     if (body.dataset.state !== 'loading') run();
 });
 window.addEventListener('keydown', (e) => {
