@@ -1,10 +1,9 @@
 // Canvas operations that are not inline in the header: surface lifetime,
 // copies, lines, boxes, blits and BMP output.
 #include "blit.h"
+#include "font_cache.h"
 #include "graphics"
 #include "surface_lock.h"
-
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <climits>
@@ -91,7 +90,7 @@ void canvas::release()
 
 void canvas::close_font()
 {
-    if (font && TTF_WasInit()) TTF_CloseFont(font);
+    if (font) detail::release_font(font);
     font = nullptr;
 }
 
@@ -120,7 +119,7 @@ void canvas::copy_from(const canvas& c)
     if (c.surface) surface = copy_surface(c.surface);
     if (c.font) {
         const int size = c.font_size < 0 ? 16 : c.font_size;
-        font = TTF_OpenFont(c.font_path.c_str(), size);
+        font = detail::acquire_font(c.font_path, size);
         if (font) {
             font_path = c.font_path;
             font_size = size;

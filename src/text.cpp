@@ -1,6 +1,7 @@
 // Text on a canvas: the built-in 8 by 17 bitmap font, and TrueType fonts
 // through SDL_ttf.
 #include "blit.h"
+#include "font_cache.h"
 #include "font_table.h"
 #include "graphics"
 #include "surface_lock.h"
@@ -16,13 +17,15 @@ void canvas::draw_text(const std::string& str)
 {
     if (!surface) return;
     if (font) {
+        TTF_Font* const ttf = detail::live_font(font);
+        if (!ttf) return;
         SDL_Color c;
         c.r = static_cast<Uint8>(pen_color >> 16);
         c.g = static_cast<Uint8>(pen_color >> 8);
         c.b = static_cast<Uint8>(pen_color);
         c.unused = 0;
-        SDL_Surface* img = font_smooth ? TTF_RenderUTF8_Blended(font, str.c_str(), c)
-                                       : TTF_RenderUTF8_Solid(font, str.c_str(), c);
+        SDL_Surface* img = font_smooth ? TTF_RenderUTF8_Blended(ttf, str.c_str(), c)
+                                       : TTF_RenderUTF8_Solid(ttf, str.c_str(), c);
         if (!img) return;
         const long long old_x = pen_x;
         // The pen may run past the right edge, but never past int's range.
@@ -72,7 +75,7 @@ bool canvas::load_font(const std::string& path, int size, bool smooth)
 {
     if (size < 0) size = 16;
     close_font();
-    font = TTF_OpenFont(path.c_str(), size);
+    font = detail::acquire_font(path, size);
     if (!font) return false;
     font_path = path;
     font_size = size;
@@ -82,15 +85,16 @@ bool canvas::load_font(const std::string& path, int size, bool smooth)
 
 void canvas::use_builtin_font() { close_font(); }
 
-int canvas::cascent() const { return font ? TTF_FontAscent(font) : glyph_ascent; }
+int canvas::cascent() const { return font ? detail::font_ascent(font) : glyph_ascent; }
 
-int canvas::cdescent() const { return font ? -TTF_FontDescent(font) : glyph_descent; }
+int canvas::cdescent() const { return font ? detail::font_descent(font) : glyph_descent; }
 
 int canvas::twidth(const std::string& str) const
 {
     if (font) {
+        TTF_Font* const ttf = detail::live_font(font);
         int w = 0;
-        return TTF_SizeUTF8(font, str.c_str(), &w, nullptr) == 0 ? w : 0;
+        return ttf && TTF_SizeUTF8(ttf, str.c_str(), &w, nullptr) == 0 ? w : 0;
     }
     std::size_t longest = 0;
     std::size_t start = 0;

@@ -5,7 +5,9 @@
 #include "test_util.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 using namespace pixo;
@@ -344,4 +346,92 @@ TEST(TextTrueType, CopiesOpenTheirOwnFont)
     canvas orphan(copy);
     EXPECT_FALSE(orphan.has_font());
     EXPECT_EQ(orphan.cascent(), 13);
+}
+
+// Fonts are opened once per file and size and shared: one canvas letting go
+// of a font (or being destroyed) leaves it working for every other canvas
+// holding it, and a later load_font of it draws the same.
+TEST(TextTrueType, ASharedFontOutlivesEachCanvasLettingGoOfIt)
+{
+    canvas want(120, 40);
+    ASSERT_TRUE(want.load_font(dejavu, 20, true));
+    want << move_to(3, 4) << color(200, 120, 40) << text("Shared");
+    auto first = std::make_unique<canvas>(120, 40);
+    canvas second(120, 40);
+    ASSERT_TRUE(first->load_font(dejavu, 20, true));
+    ASSERT_TRUE(second.load_font(dejavu, 20, true));
+    ASSERT_TRUE(second.load_font(dejavu, 21, true)); // another size between
+    ASSERT_TRUE(second.load_font(dejavu, 20, true));
+    first->use_builtin_font();
+    first.reset();
+    want.use_builtin_font(); // no canvas holds it now; the next load finds it
+    second << move_to(3, 4) << color(200, 120, 40) << text("Shared");
+    canvas later(120, 40);
+    ASSERT_TRUE(later.load_font(dejavu, 20, true));
+    later << move_to(3, 4) << color(200, 120, 40) << text("Shared");
+    EXPECT_TRUE(same_pixels(second, want));
+    EXPECT_TRUE(same_pixels(later, want));
+    EXPECT_EQ(later.twidth("Shared"), second.twidth("Shared"));
+}
+
+// A font file removed, or replaced by something that is no font, while its
+// font is open (held by one canvas, and kept for the next load_font after
+// another let go of it): the holder keeps drawing as before, also glyphs it
+// had not drawn yet; load_font sees what the file is now; a font put back
+// loads again.
+TEST(TextTrueType, FontFileRemovedOrReplacedWhileOpen)
+{
+    const std::string font_bytes = read_file(dejavu);
+    canvas want(160, 40);
+    ASSERT_TRUE(want.load_font(dejavu, 18, true));
+    want << move_to(2, 2) << text("Ag") << move_to(2, 20) << text("new glyphs: xyzQ");
+    struct row {
+        const char* name;
+        bool (*change)(const std::string& path, const temp_dir& dir); // false when it could not
+    };
+    for (const row& t : {
+             row{"removed",
+                 [](const std::string&path, const temp_dir&) { return std::remove(path.c_str()) == 0; }},
+             row{"rewritten_in_place",
+                 [](const std::string&path, const temp_dir&) {
+                     return bool(std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a font");
+                 }},
+             row{"renamed_over",
+                 [](const std::string&path, const temp_dir&dir) {
+                     std::ofstream(dir.file("other"), std::ios::binary) << "not a font either";
+                     std::error_code ec;
+                     std::filesystem::rename(dir.file("other"), path, ec);
+                     return !ec;
+                 }},
+         }) {
+        temp_dir dir;
+        const std::string path = dir.file("font.ttf");
+        std::ofstream(path, std::ios::binary) << font_bytes;
+        canvas holder(160, 40), switcher(10, 10);
+        ASSERT_TRUE(holder.load_font(path, 18, true)) << t.name;
+        ASSERT_TRUE(switcher.load_font(path, 18, true)) << t.name;
+        switcher.use_builtin_font();
+        holder << move_to(2, 2) << text("Ag");
+        ASSERT_TRUE(t.change(path, dir)) << t.name;
+
+        holder << move_to(2, 20) << text("new glyphs: xyzQ");
+        EXPECT_TRUE(same_pixels(holder, want)) << t.name;
+        EXPECT_EQ(holder.twidth("xyzQ"), want.twidth("xyzQ")) << t.name;
+        EXPECT_FALSE(switcher.load_font(path, 18, true)) << t.name;
+        EXPECT_FALSE(switcher.has_font()) << t.name;
+        EXPECT_FALSE(canvas(holder).has_font()) << t.name; // a copy takes the font from the file
+
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << font_bytes;
+        ASSERT_TRUE(switcher.load_font(path, 18, true)) << t.name;
+        EXPECT_EQ(switcher.twidth("xyzQ"), want.twidth("xyzQ")) << t.name;
+    }
+}
+
+TEST(TextTrueType, LoadFontRefusesWhatIsNoRegularFile)
+{
+    temp_dir dir;
+    canvas c(10, 10);
+    EXPECT_FALSE(c.load_font(dir.path(), 12, true));
+    EXPECT_FALSE(c.load_font("", 12, true));
+    EXPECT_FALSE(c.has_font());
 }
