@@ -97,19 +97,25 @@ TEST(FontCache, TenThousandLoadsOfFiftySizesAddNoOpenFileAndNoMemory)
 // frees all they hold.
 TEST(FontCache, UnusedFontsAreBoundedAndClosedOnRequest)
 {
+    canvas c(10, 10);
+    auto load_sizes = [&] {
+        for (int size = 10; size < 40; ++size) {
+            ASSERT_TRUE(c.load_font(dejavu, size, true));
+            c.use_builtin_font();
+        }
+    };
+    // What SDL_ttf, FreeType and the allocator keep for the process once
+    // fonts have been opened stays; it is there before the count starts.
+    load_sizes();
     detail::close_unused_fonts();
     const std::size_t empty = live_heap_bytes();
-    canvas c(10, 10);
     ASSERT_TRUE(c.load_font(dejavu, 30, true));
     c.use_builtin_font();
     const std::size_t one = live_heap_bytes() - empty; // a font and its file's bytes
     ASSERT_TRUE(c.load_font(dejavu, 31, true));
     c.use_builtin_font();
     const std::size_t font = live_heap_bytes() - empty - one; // a font of the same file
-    for (int size = 10; size < 40; ++size) {
-        ASSERT_TRUE(c.load_font(dejavu, size, true));
-        c.use_builtin_font();
-    }
+    load_sizes();
     const std::size_t full = live_heap_bytes() - empty;
     EXPECT_LT(full, one + (detail::max_unused_fonts + 2) * font)
         << "a file and a font " << one << ", a font " << font;
