@@ -26,8 +26,12 @@ void draw_glyph_ink(const std::uint32_t* glyph, std::uint8_t* cell, std::size_t 
     const std::uint32_t kept = columns >= glyph_width ? ~0u : (1u << (4 * columns)) - 1u;
     for (int r = 0; r < glyph_height; ++r, cell += pitch) {
         std::uint32_t* row = reinterpret_cast<std::uint32_t*>(cell);
-        for (std::uint32_t bits = glyph[r] & kept; bits != 0; bits >>= 4, ++row)
-            if (bits & 0xfu) *row = glyph_blend(*row, pen, bits & 0xfu);
+        for (std::uint32_t bits = glyph[r] & kept; bits != 0;) {
+            const int nibble = __builtin_ctz(bits) / 4;
+            std::uint32_t& px = row[nibble];
+            px = glyph_blend(px, pen, (bits >> (4 * nibble)) & 0xfu);
+            bits &= ~(0xfu << (4 * nibble));
+        }
     }
 }
 
