@@ -196,16 +196,24 @@ font_face* acquire_font(const std::string& path, int size)
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
     if (!font) return nullptr;
-    c.faces.push_back(std::unique_ptr<font_face>(new font_face{
-        font, path, size, stamp, bytes, TTF_FontAscent(font), -TTF_FontDescent(font), c.run, 1, true, 0}));
+    try {
+        c.faces.push_back(
+            std::unique_ptr<font_face>(new font_face{font, path, size, stamp, bytes, TTF_FontAscent(font),
+                                                     -TTF_FontDescent(font), c.run, 1, true, 0}));
+    } catch (const std::bad_alloc&) {
+        TTF_CloseFont(font);
+        return nullptr;
+    }
     return c.faces.back().get();
 }
 
 void release_font(font_face* f)
 {
     cache& c = the_cache();
+    // Asked while f is still held, which keeps it among the records.
+    const bool running = ttf_running(c);
     if (--f->holders > 0) return;
-    if (!alive(c, *f)) {
+    if (!running || f->run != c.run) {
         drop(c, f, false);
         return;
     }
