@@ -2,7 +2,11 @@
 // with a reference timed in the same run, so that a busy machine moves both.
 // bench/run builds this in release mode, runs it and prints the ratios.
 #include "drone_reach_app.h"
+#include "frame_scene.h"
 #include "maps.h"
+#include "plain.h"
+
+#include <SDL_ttf.h>
 
 #include <benchmark/benchmark.h>
 
@@ -206,11 +210,172 @@ void events(benchmark::State& state)
         });
 }
 
+// The drawing steps of the student's frame (frame_scene.h), each on the
+// window as a frame draws them, against plain code making the same pixels
+// on a surface of the window's size (plain.h). The window is opened once
+// and cleared with a box, as a frame starts.
+constexpr int window_w = 640, window_h = 480;
+
+SDL_Surface* plain_surface()
+{
+    static SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, window_w, window_h, 32, 0, 0, 0, 0);
+    return s;
+}
+
+canvas& cleared_window()
+{
+    static const bool opened = gout.open(window_w, window_h);
+    if (!opened) std::abort();
+    gout << move_to(0, 0) << color(0, 0, 0) << box(window_w, window_h);
+    SDL_FillRect(plain_surface(), nullptr, 0);
+    return gout;
+}
+
+// False, with the benchmark skipped, when the window and the plain surface
+// hold different pixels.
+bool same_pixels(benchmark::State& state)
+{
+    SDL_Surface* s = plain_surface();
+    for (int y = 0; y < window_h; ++y)
+        for (int x = 0; x < window_w; ++x)
+            if (gout.get_pixel(x, y) != (plain::row(s, y)[x] & 0xffffffu)) {
+                static std::string why;
+                why = "the pixels differ at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                state.SkipWithError(why.c_str());
+                return false;
+            }
+    return true;
+}
+
+const frame_scene::scene& scene()
+{
+    static const frame_scene::scene s = frame_scene::make_scene(window_w, window_h, 0);
+    return s;
+}
+
+// 31 glyphs of the built-in font against the plain glyph loop.
+void builtin_text(benchmark::State& state)
+{
+    canvas& w = cleared_window();
+    const frame_scene::scene& s = scene();
+    auto program = [&] {
+        w << move_to(s.builtin_x, s.builtin_y) << color(255, 255, 255) << text(frame_scene::builtin_line);
+    };
+    auto reference = [&] {
+        plain::builtin_text(plain_surface(), s.builtin_x, s.builtin_y, frame_scene::builtin_line, 0xffffff);
+        benchmark::ClobberMemory();
+    };
+    program();
+    reference();
+    if (!same_pixels(state)) return;
+    paired(state, 2000, program, reference);
+}
+
+// A 100-pixel line in each of 8 directions against a plain Bresenham loop.
+struct line_case {
+    int x, y, dx, dy;
+};
+constexpr line_case hundred_pixel_lines[] = {{270, 240, 99, 0},   {270, 240, 99, 37}, {270, 240, 23, 99},
+                                             {270, 240, -99, 99}, {270, 240, -99, 5}, {270, 240, -41, -99},
+                                             {270, 240, 0, -99},  {270, 240, 99, -99}};
+
+void line(benchmark::State& state)
+{
+    canvas& w = cleared_window();
+    w << color(255, 255, 255);
+    auto program = [&] {
+        for (const line_case& l : hundred_pixel_lines) {
+            w << move_to(l.x, l.y);
+            w.draw_line(l.dx, l.dy);
+        }
+    };
+    auto reference = [&] {
+        for (const line_case& l : hundred_pixel_lines)
+            plain::line(plain_surface(), l.x, l.y, l.dx, l.dy, 0xffffff);
+        benchmark::ClobberMemory();
+    };
+    program();
+    reference();
+    if (!same_pixels(state)) return;
+    paired(state, 500, program, reference);
+}
+
+// The frame's 500 dots, each a move_to and a dot, against raw stores.
+void dots(benchmark::State& state)
+{
+    canvas& w = cleared_window();
+    const frame_scene::scene& s = scene();
+    w << color(255, 255, 255);
+    auto program = [&] {
+        for (const auto& d : s.dots)
+            w << move_to(d.x, d.y) << dot;
+    };
+    auto reference = [&] {
+        SDL_Surface* p = plain_surface();
+        for (const auto& d : s.dots)
+            plain::row(p, d.y)[d.x] = 0xffffff;
+        benchmark::ClobberMemory();
+    };
+    program();
+    reference();
+    if (!same_pixels(state)) return;
+    paired(state, 200, program, reference);
+}
+
+// A line of TrueType text with load_font and use_builtin_font around it, as
+// a student writes it, against the same line with the font kept.
+void font_switch(benchmark::State& state)
+{
+    canvas& w = cleared_window();
+    const frame_scene::scene& s = scene();
+    canvas kept(window_w, window_h);
+    if (!kept.load_font(PIXO_TEST_FONT, frame_scene::font_size)) state.SkipWithError("no font");
+    paired(
+        state, 20,
+        [&] {
+            w.load_font(PIXO_TEST_FONT, frame_scene::font_size);
+            w << move_to(s.truetype_x, s.truetype_y) << text(frame_scene::truetype_line);
+            w.use_builtin_font();
+        },
+        [&] { kept << move_to(s.truetype_x, s.truetype_y) << text(frame_scene::truetype_line); });
+}
+
+// A line of TrueType text with the font kept against SDL_ttf and a blit.
+void truetype_text(benchmark::State& state)
+{
+    canvas& w = cleared_window();
+    const frame_scene::scene& s = scene();
+    TTF_Font* font = TTF_OpenFont(PIXO_TEST_FONT, frame_scene::font_size);
+    if (!font || !w.load_font(PIXO_TEST_FONT, frame_scene::font_size)) {
+        state.SkipWithError("no font");
+        return;
+    }
+    w << color(255, 255, 255);
+    auto program = [&] { w << move_to(s.truetype_x, s.truetype_y) << text(frame_scene::truetype_line); };
+    auto reference = [&] {
+        const SDL_Color white{0xff, 0xff, 0xff, 0};
+        SDL_Surface* img = TTF_RenderUTF8_Blended(font, frame_scene::truetype_line, white);
+        SDL_Rect at{static_cast<Sint16>(s.truetype_x), static_cast<Sint16>(s.truetype_y), 0, 0};
+        SDL_BlitSurface(img, nullptr, plain_surface(), &at);
+        SDL_FreeSurface(img);
+    };
+    program();
+    reference();
+    if (same_pixels(state)) paired(state, 20, program, reference);
+    w.use_builtin_font();
+    TTF_CloseFont(font);
+}
+
 } // namespace
 
 BENCHMARK(load)->Unit(benchmark::kMillisecond)->MinTime(4);
 BENCHMARK(draw)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(events)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(builtin_text)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(line)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(dots)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(font_switch)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(truetype_text)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 int main(int argc, char** argv)
 {

@@ -14,14 +14,21 @@
 //     the program and its X server per event / per full-window flip;
 //   - a left press at 3840 x 2160 and at 400 x 400, from the press to the
 //     response presented: processor time per press / per full-window flip;
-//   - idle: the program's share of a core over 30 s.
+//   - idle: the program's share of a core over 30 s;
+//   - the student's frame (bench/frame_scene.h) at 640 x 480 and 1280 x 720:
+//     pixo-frame, drawn with the layer as a student writes it, against
+//     pixo-frame-floor, the same picture in plain SDL 1.2 and SDL_ttf;
+//     processor time of the program and its X server per frame, 200 frames
+//     a turn, 5 rounds; both windows must show the same picture.
 // Processor time is read from /proc/PID/task/*/schedstat (nanoseconds).
 // Prints each target against its limit; exits non-zero when one is missed.
-// Usage: pixo_measure BUILD_DIR [--startup WxH ...] [--rounds N]
+// Usage: pixo_measure BUILD_DIR [--startup WxH ... | --frame] [--rounds N]
 //   --startup: only the start-up and memory figures, at the sizes given
-//   (16383x16383, say); --rounds: rounds per start-up size (5).
+//   (16383x16383, say); --frame: only the frame figures; --rounds: rounds
+//   per start-up size or frame size (5).
 // PIXO_MEASURE_PROGRAM, when set, names another drone-reach to measure (one
-// that takes the map file as its argument), for before-and-after figures.
+// that takes the map file as its argument), PIXO_FRAME_PROGRAM another
+// pixo-frame, for before-and-after figures.
 #include "maps.h"
 #include "x_harness.h"
 
@@ -70,9 +77,10 @@ void wait_idle(const std::function<long long()>& cpu, const std::string& who)
 struct side {
     xserver x;
     app prog;
-    side(int w, int h, const std::string& binary, const std::string& map_file,
+    side(int w, int h, const std::string& binary, const std::vector<std::string>& args,
          const std::function<bool(const image&)>& shown)
-        : x(w, h), prog(x, [](temp_dir&) {}, binary, {map_file})
+        : x(w, h), prog(
+                       x, [](temp_dir&) {}, binary, args)
     {
         if (!prog.wait_window(120)) fail(binary + ": no window: " + prog.process().err());
         if (!prog.wait_for(shown, 120)) fail(binary + ": the picture was not shown");
@@ -267,8 +275,8 @@ void presses(int w, int h, const std::string& map_file, double limit)
 {
     const depth_map m = load(map_file);
     const image clean = render(m);
-    side prog(w, h, program, map_file, [&](const image& img) { return img == clean; });
-    side floor(w, h, build_dir + "/bench/pixo-floor", map_file,
+    side prog(w, h, program, {map_file}, [&](const image& img) { return img == clean; });
+    side floor(w, h, build_dir + "/bench/pixo-floor", {map_file},
                [&](const image& img) { return img == clean; });
     std::vector<std::pair<int, int>> spots = press_spots(m, true);
     const auto shallow = press_spots(m, false);
@@ -303,22 +311,78 @@ void presses(int w, int h, const std::string& map_file, double limit)
     floor.end();
 }
 
+// The student's frame at w by h: pixo-frame against pixo-frame-floor, each
+// under its own server, 200 frames a turn, in turns (the order swapped
+// every round). Both windows must show the same picture after the first
+// frame and after the last.
+void frame_targets(int w, int h, int rounds, double limit)
+{
+    const int frames = 200;
+    const char* other = std::getenv("PIXO_FRAME_PROGRAM");
+    const std::string pixo_frame = other && *other ? other : build_dir + "/bench/pixo-frame";
+    const std::vector<std::string> args{std::to_string(w), std::to_string(h), std::to_string(frames),
+                                        PIXO_TEST_FONT};
+    auto drawn = [](const image& img) {
+        return std::any_of(img.px.begin(), img.px.end(), [](std::uint32_t p) { return p != 0; });
+    };
+    side prog(w, h, pixo_frame, args, drawn);
+    side floor(w, h, build_dir + "/bench/pixo-frame-floor", args, drawn);
+    auto same_pictures = [&](const std::string& when) {
+        prog.settle();
+        floor.settle();
+        const image a = prog.prog.snapshot(), b = floor.prog.snapshot();
+        if (!(a == b)) fail("the frames' pictures differ " + when + ": " + first_difference(a, b));
+    };
+    same_pictures("at the first frame");
+    std::vector<double> ratio, prog_ns, floor_ns;
+    for (int round = 0; round < rounds; ++round) {
+        double p = 0, f = 0;
+        auto run_prog = [&] { p = prog.per_action(1, [&](int) { prog.prog.tap("space"); }) / frames; };
+        auto run_floor = [&] { f = floor.per_action(1, [&](int) { floor.prog.tap("space"); }) / frames; };
+        if (round % 2) {
+            run_prog();
+            run_floor();
+        } else {
+            run_floor();
+            run_prog();
+        }
+        ratio.push_back(p / f);
+        prog_ns.push_back(p);
+        floor_ns.push_back(f);
+        std::fprintf(stderr, "frame %d x %d, round %d: %s / %s per frame\n", w, h, round + 1, ms(p).c_str(),
+                     ms(f).c_str());
+    }
+    same_pictures("after the last frame");
+    auto in_ms = [](double ns) { return fixed(ns / 1e6, 3); };
+    report("the student's frame " + std::to_string(w) + " x " + std::to_string(h) + " / plain SDL",
+           median(ratio), limit,
+           spread(ratio, [](double v) { return fixed(v, 2); }) + "; " + spread(prog_ns, in_ms) + " / " +
+               spread(floor_ns, in_ms) + " ms per frame, medians of " + std::to_string(rounds));
+    prog.end();
+    floor.end();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     auto usage = [] {
-        std::fprintf(stderr, "usage: pixo_measure BUILD_DIR [--startup WxH ...] [--rounds N]\n");
+        std::fprintf(stderr, "usage: pixo_measure BUILD_DIR [--startup WxH ... | --frame] [--rounds N]\n");
         return 2;
     };
     if (argc < 2) return usage();
     std::vector<std::pair<int, int>> only_sizes;
+    bool only_frames = false;
     int rounds = 5;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         int w = 0, h = 0;
         char x = 0;
         if (a == "--rounds" && i + 1 < argc && (rounds = std::atoi(argv[++i])) > 0) continue;
+        if (a == "--frame") {
+            only_frames = true;
+            continue;
+        }
         if (a == "--startup") {
             while (i + 1 < argc && std::sscanf(argv[i + 1], "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w > 0 &&
                    h > 0) {
@@ -337,6 +401,11 @@ int main(int argc, char** argv)
     program = other && *other ? other : build_dir + "/drone-reach";
     temp_dir maps;
 
+    if (only_frames) {
+        frame_targets(640, 480, rounds, 1.3);
+        frame_targets(1280, 720, rounds, 1.3);
+        return print_rows();
+    }
     if (!only_sizes.empty()) {
         for (const auto& [w, h] : only_sizes)
             start_up_targets(w, h, make_map(maps, w, h), rounds, 1.5);
@@ -356,8 +425,8 @@ int main(int argc, char** argv)
 
     // Motion over an unchanged picture, idle.
     {
-        side prog(w, h, program, big, [&](const image& img) { return img == clean; });
-        side floor(w, h, build_dir + "/bench/pixo-floor", big,
+        side prog(w, h, program, {big}, [&](const image& img) { return img == clean; });
+        side floor(w, h, build_dir + "/bench/pixo-floor", {big},
                    [&](const image& img) { return img == clean; });
         double motion_ns = 0, flip_ns = 0;
         const int n = 100;
@@ -391,5 +460,7 @@ int main(int argc, char** argv)
 
     presses(w, h, big, 1.5);
     presses(400, 400, small, 3);
+    frame_targets(640, 480, rounds, 1.3);
+    frame_targets(1280, 720, rounds, 1.3);
     return print_rows();
 }

@@ -10,6 +10,11 @@ TARGETS = [
     ("load a 3840 x 2160 map file vs std::ifstream >> int", "load", 0.6),
     ("drawMap 3840 x 2160 vs plain pixel stores", "draw", 2.0),
     ("1,000,000 key events: wait_event vs SDL_WaitEvent", "events", 1.5),
+    ("built-in text, 31 glyphs, vs a plain glyph loop", "builtin_text", 1.5),
+    ("8 lines of 100 pixels vs a plain Bresenham loop", "line", 1.5),
+    ("500 x move_to + dot vs raw stores", "dots", 1.5),
+    ("TrueType line with a font switch vs the font kept", "font_switch", 2.0),
+    ("TrueType line, font kept, vs SDL_ttf and a blit", "truetype_text", 1.5),
 ]
 
 

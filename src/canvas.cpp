@@ -1,13 +1,14 @@
 // Canvas operations that are not inline in the header: surface lifetime,
 // copies, lines, boxes, blits and BMP output.
 #include "blit.h"
+#include "font_cache.h"
 #include "graphics"
 #include "surface_lock.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -91,7 +92,7 @@ void canvas::release()
 
 void canvas::close_font()
 {
-    if (font && TTF_WasInit()) TTF_CloseFont(font);
+    if (font) detail::release_font(font);
     font = nullptr;
 }
 
@@ -120,7 +121,7 @@ void canvas::copy_from(const canvas& c)
     if (c.surface) surface = copy_surface(c.surface);
     if (c.font) {
         const int size = c.font_size < 0 ? 16 : c.font_size;
-        font = TTF_OpenFont(c.font_path.c_str(), size);
+        font = detail::acquire_font(c.font_path, size);
         if (font) {
             font_path = c.font_path;
             font_size = size;
@@ -167,7 +168,14 @@ void canvas::draw_line(int dx, int dy)
     if (!surface) return;
     const long long w = surface->w;
     const long long h = surface->h;
+    const long long end_x = static_cast<long long>(pen_x) + dx;
+    const long long end_y = static_cast<long long>(pen_y) + dy;
     surface_lock lock(surface);
+    if (pen_on_surface() && end_x >= 0 && end_y >= 0 && end_x < w && end_y < h) {
+        // Both ends on the surface: so is every point between them.
+        draw_line_inside(dx, dy);
+        return;
+    }
 
     // 64-bit throughout: |dx| may be 2^31 and a pen left beyond the right
     // edge by TrueType text may lie far off.
@@ -231,6 +239,37 @@ void canvas::draw_line(int dx, int dy)
                                  static_cast<int>(std::llabs(last_y - first_y) + 1));
         }
     }
+}
+
+void canvas::draw_line_inside(int dx, int dy)
+{
+    const int ax = dx < 0 ? -dx : dx;
+    const int ay = dy < 0 ? -dy : dy;
+    const bool x_major = ax >= ay;
+    const int major = x_major ? ax : ay;
+    const int minor = x_major ? ay : ax;
+    // Steps in bytes through the pixel memory.
+    const std::ptrdiff_t step_x = dx > 0 ? 4 : -4;
+    const std::ptrdiff_t step_y = dy > 0 ? surface->pitch : -static_cast<std::ptrdiff_t>(surface->pitch);
+    const std::ptrdiff_t straight = x_major ? step_x : step_y;
+    const std::ptrdiff_t diagonal = step_x + step_y;
+    std::uint8_t* p = reinterpret_cast<std::uint8_t*>(pixel(pen_x, pen_y));
+    const std::uint32_t c = pen_color;
+    *reinterpret_cast<std::uint32_t*>(p) = c;
+    for (int k = 0, e = 0; k < major; ++k) {
+        e += minor;
+        if (e >= major) {
+            e -= major;
+            p += diagonal;
+        } else {
+            p += straight;
+        }
+        *reinterpret_cast<std::uint32_t*>(p) = c;
+    }
+    if (is_window)
+        detail::window_drawn(std::min(pen_x, pen_x + dx), std::min(pen_y, pen_y + dy), ax + 1, ay + 1);
+    pen_x += dx;
+    pen_y += dy;
 }
 
 void canvas::draw_box(int dx, int dy)

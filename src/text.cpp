@@ -1,6 +1,7 @@
 // Text on a canvas: the built-in 8 by 17 bitmap font, and TrueType fonts
 // through SDL_ttf.
 #include "blit.h"
+#include "font_cache.h"
 #include "font_table.h"
 #include "graphics"
 #include "surface_lock.h"
@@ -12,17 +13,43 @@
 
 namespace pixo {
 
+namespace {
+
+// Blends a glyph's ink into the cell whose top-left pixel is at cell, rows
+// pitch bytes apart, in its first columns columns (1 to 8): row by row, one
+// address per row, visiting only the inked pixels of each. Every pixel is
+// blended on its own, so this leaves exactly what a walk over every pixel
+// of the cell would.
+void draw_glyph_ink(const std::uint32_t* glyph, std::uint8_t* cell, std::size_t pitch, int columns,
+                    std::uint32_t pen)
+{
+    const std::uint32_t kept = columns >= glyph_width ? ~0u : (1u << (4 * columns)) - 1u;
+    for (int r = 0; r < glyph_height; ++r, cell += pitch) {
+        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(cell);
+        for (std::uint32_t bits = glyph[r] & kept; bits != 0;) {
+            const int nibble = __builtin_ctz(bits) / 4;
+            std::uint32_t& px = row[nibble];
+            px = glyph_blend(px, pen, (bits >> (4 * nibble)) & 0xfu);
+            bits &= ~(0xfu << (4 * nibble));
+        }
+    }
+}
+
+} // namespace
+
 void canvas::draw_text(const std::string& str)
 {
     if (!surface) return;
     if (font) {
+        TTF_Font* const ttf = detail::live_font(font);
+        if (!ttf) return;
         SDL_Color c;
         c.r = static_cast<Uint8>(pen_color >> 16);
         c.g = static_cast<Uint8>(pen_color >> 8);
         c.b = static_cast<Uint8>(pen_color);
         c.unused = 0;
-        SDL_Surface* img = font_smooth ? TTF_RenderUTF8_Blended(font, str.c_str(), c)
-                                       : TTF_RenderUTF8_Solid(font, str.c_str(), c);
+        SDL_Surface* img = font_smooth ? TTF_RenderUTF8_Blended(ttf, str.c_str(), c)
+                                       : TTF_RenderUTF8_Solid(ttf, str.c_str(), c);
         if (!img) return;
         const long long old_x = pen_x;
         // The pen may run past the right edge, but never past int's range.
@@ -40,39 +67,41 @@ void canvas::draw_text(const std::string& str)
 
     surface_lock lock(surface);
     const int line_start = pen_x;
+    // The window records each line once, from its start to where it ended.
+    auto record_line = [&](int end_x) {
+        if (is_window)
+            detail::window_drawn(line_start, pen_y - glyph_ascent, end_x - line_start, glyph_height);
+    };
     for (const char ch : str) {
         const unsigned n = static_cast<unsigned char>(ch);
         if (n == '\n') {
+            record_line(pen_x);
             if (pen_y + glyph_height >= h) return;
             pen_x = line_start;
             pen_y += glyph_height;
             continue;
         }
         if (pen_y + glyph_descent >= h) return;
-        const std::uint32_t* glyph = charfaces + glyph_height * n;
-        if (is_window)
-            detail::window_drawn(pen_x, pen_y - glyph_ascent, std::min(glyph_width, w - pen_x), glyph_height);
-        std::uint8_t* top = reinterpret_cast<std::uint8_t*>(pixel(0, pen_y - glyph_ascent));
-        // Column by column; a glyph that reaches the right edge ends the call
-        // on the edge column.
-        for (int k = 0; k < glyph_width; ++k) {
-            for (int r = 0; r < glyph_height; ++r) {
-                std::uint32_t* px =
-                    reinterpret_cast<std::uint32_t*>(top + static_cast<std::size_t>(r) * surface->pitch) +
-                    pen_x;
-                *px = glyph_blend(*px, pen_color, (glyph[r] >> (4 * k)) & 0xfu);
-            }
-            if (pen_x == w - 1) return;
-            ++pen_x;
+        std::uint8_t* cell = reinterpret_cast<std::uint8_t*>(pixel(pen_x, pen_y - glyph_ascent));
+        // A glyph that reaches the right edge is cut after the edge column
+        // and ends the call there.
+        if (pen_x + glyph_width >= w) {
+            draw_glyph_ink(charfaces + glyph_height * n, cell, surface->pitch, w - pen_x, pen_color);
+            pen_x = w - 1;
+            record_line(w);
+            return;
         }
+        draw_glyph_ink(charfaces + glyph_height * n, cell, surface->pitch, glyph_width, pen_color);
+        pen_x += glyph_width;
     }
+    record_line(pen_x);
 }
 
 bool canvas::load_font(const std::string& path, int size, bool smooth)
 {
     if (size < 0) size = 16;
     close_font();
-    font = TTF_OpenFont(path.c_str(), size);
+    font = detail::acquire_font(path, size);
     if (!font) return false;
     font_path = path;
     font_size = size;
@@ -82,15 +111,16 @@ bool canvas::load_font(const std::string& path, int size, bool smooth)
 
 void canvas::use_builtin_font() { close_font(); }
 
-int canvas::cascent() const { return font ? TTF_FontAscent(font) : glyph_ascent; }
+int canvas::cascent() const { return font ? detail::font_ascent(font) : glyph_ascent; }
 
-int canvas::cdescent() const { return font ? -TTF_FontDescent(font) : glyph_descent; }
+int canvas::cdescent() const { return font ? detail::font_descent(font) : glyph_descent; }
 
 int canvas::twidth(const std::string& str) const
 {
     if (font) {
+        TTF_Font* const ttf = detail::live_font(font);
         int w = 0;
-        return TTF_SizeUTF8(font, str.c_str(), &w, nullptr) == 0 ? w : 0;
+        return ttf && TTF_SizeUTF8(ttf, str.c_str(), &w, nullptr) == 0 ? w : 0;
     }
     std::size_t longest = 0;
     std::size_t start = 0;

@@ -1,5 +1,6 @@
 // The output window singleton, which also owns the process-wide start and
 // shutdown of SDL and SDL_ttf.
+#include "font_cache.h"
 #include "graphics"
 #include "platform/platform.h"
 #include "script.h"
@@ -76,10 +77,13 @@ groutput::~groutput()
     // an SDLmain's atexit(SDL_Quit), which runs before this): the display
     // surface and the font's face are freed memory then. So the window never
     // frees its surface, which belongs to SDL (SDL_FreeSurface would leave it
-    // alone, SDL_Quit releases it), and its font is closed only while SDL_ttf
-    // runs.
+    // alone, SDL_Quit releases it), and fonts are closed only while SDL_ttf
+    // runs: its own, and every font no canvas holds any more. A canvas that
+    // outlives the window keeps its hold; once SDL_ttf is down, giving it
+    // back closes nothing.
     surface = nullptr;
     close_font();
+    detail::close_unused_fonts();
     font_smooth = false;
     if (!platform::window_lost()) SDL_Quit();
     TTF_Quit();

@@ -6,8 +6,10 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 using namespace pixo;
 using namespace pixo_test;
@@ -438,4 +440,87 @@ TEST(CanvasBlitKey, StampingACanvasOntoItselfCopiesWhatItWas)
                 ASSERT_EQ(pixel(c, x, y), want) << "at (" << x << ", " << y << ")" << (keyed ? " keyed" : "");
             }
     }
+}
+
+namespace {
+
+// A line's walk as stated, point by point with every point tested: from the
+// pen (on the surface), the error term starting at 0, ending at the first
+// point off a w by h surface. The points plotted and the pen after.
+std::pair<std::set<point>, point> stated_line(int w, int h, point pen, int dx, int dy)
+{
+    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+    const int ax = std::abs(dx), ay = std::abs(dy);
+    const bool x_major = ax >= ay;
+    const int major = x_major ? ax : ay, minor = x_major ? ay : ax;
+    std::set<point> plotted{pen};
+    for (int k = 0, e = 0; k < major; ++k) {
+        e += minor;
+        point next = pen;
+        if (e >= major) {
+            e -= major;
+            next = {pen.x + sx, pen.y + sy};
+        } else {
+            next = x_major ? point{pen.x + sx, pen.y} : point{pen.x, pen.y + sy};
+        }
+        if (next.x < 0 || next.y < 0 || next.x >= w || next.y >= h) break;
+        pen = next;
+        plotted.insert(pen);
+    }
+    return {plotted, pen};
+}
+
+} // namespace
+
+// Lines whose ends both lie on the surface take a path without a test per
+// point; every other line is walked point by point. From pens in the
+// corners, on the edges and inside, every vector up to 14 in both
+// directions: lines ending on the edges, just past them, far past them.
+TEST(CanvasLine, EveryLineFromEdgesAndInsideIsTheStatedWalk)
+{
+    const int w = 12, h = 10;
+    canvas c(w, h);
+    for (const point from : {point{0, 0}, point{11, 0}, point{0, 9}, point{11, 9}, point{5, 5}, point{1, 8},
+                             point{10, 1}, point{6, 0}, point{0, 4}, point{11, 6}, point{4, 9}})
+        for (int dx = -14; dx <= 14; ++dx)
+            for (int dy = -14; dy <= 14; ++dy) {
+                c << move_to(0, 0) << color(0, 0, 0) << box(w, h) << color(255, 255, 255)
+                  << move_to(from.x, from.y);
+                c.draw_line(dx, dy);
+                const auto [plotted, pen_after] = stated_line(w, h, from, dx, dy);
+                ASSERT_EQ(lit(c), plotted)
+                    << "from " << from.x << ", " << from.y << " by " << dx << ", " << dy;
+                ASSERT_EQ(pen(c), pen_after)
+                    << "from " << from.x << ", " << from.y << " by " << dx << ", " << dy;
+            }
+}
+
+// move_to tests the target itself; it must move the pen exactly when the
+// relative move it stands for would, to the same place, from any pen (one
+// left beyond the right edge by TrueType text included) to any target.
+TEST(CanvasMove, MoveToMovesExactlyWhenTheRelativeMoveWould)
+{
+    struct pen_setter : canvas {
+        using canvas::canvas;
+        void put_pen(int x, int y)
+        {
+            pen_x = x;
+            pen_y = y;
+        }
+    };
+    const int w = 12, h = 10;
+    for (const point from :
+         {point{0, 0}, point{11, 9}, point{5, 5}, point{40, 5}, point{INT32_MAX, 9}, point{INT32_MAX - 3, 0}})
+        for (const unsigned tx :
+             {0u, 1u, 11u, 12u, 13u, 0x7fffffffu, 0x80000000u, 0x80000005u, 0xfffffff5u, 0xffffffffu})
+            for (const unsigned ty : {0u, 9u, 10u, 0x80000000u, 0xffffffffu}) {
+                pen_setter by_step(w, h), by_move(w, h);
+                by_step.put_pen(from.x, from.y);
+                by_move.put_pen(from.x, from.y);
+                by_step << move_to(tx, ty);
+                by_move.move_point(static_cast<int>(tx - static_cast<unsigned>(from.x)),
+                                   static_cast<int>(ty - static_cast<unsigned>(from.y)));
+                ASSERT_EQ(pen(by_step), pen(by_move))
+                    << "from " << from.x << ", " << from.y << " to " << tx << ", " << ty;
+            }
 }

@@ -28,8 +28,8 @@ TEST(Startup, WorkingDriverReachesMain)
 struct quit_case {
     const char* name;
     std::vector<std::string> args;
-    // The program shuts SDL_ttf down with a font open, which leaks that
-    // font's record; SDL_ttf freed its face.
+    // The program shuts SDL_ttf down with fonts open, which leaks their
+    // records; SDL_ttf freed their faces.
     bool leaks_its_font;
 };
 void PrintTo(const quit_case& c, std::ostream* os) { *os << c.name; }
@@ -54,5 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ProgramShutsLibrariesDown,
     ::testing::Values(quit_case{"sdl", {"sdl"}, false}, quit_case{"sdl_and_ttf", {"ttf"}, false},
                       quit_case{"sdl_with_a_font", {"sdl", PIXO_TEST_FONT}, false},
-                      quit_case{"sdl_and_ttf_with_a_font", {"ttf", PIXO_TEST_FONT}, true}),
+                      quit_case{"sdl_and_ttf_with_a_font", {"ttf", PIXO_TEST_FONT}, true},
+                      quit_case{"ttf_with_fonts_used_after", {"fonts", PIXO_TEST_FONT}, true}),
     [](const auto& info) { return std::string(info.param.name); });

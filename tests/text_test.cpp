@@ -5,7 +5,9 @@
 #include "test_util.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 using namespace pixo;
@@ -344,4 +346,183 @@ TEST(TextTrueType, CopiesOpenTheirOwnFont)
     canvas orphan(copy);
     EXPECT_FALSE(orphan.has_font());
     EXPECT_EQ(orphan.cascent(), 13);
+}
+
+// Fonts are opened once per file and size and shared: one canvas letting go
+// of a font (or being destroyed) leaves it working for every other canvas
+// holding it, and a later load_font of it draws the same.
+TEST(TextTrueType, ASharedFontOutlivesEachCanvasLettingGoOfIt)
+{
+    canvas want(120, 40);
+    ASSERT_TRUE(want.load_font(dejavu, 20, true));
+    want << move_to(3, 4) << color(200, 120, 40) << text("Shared");
+    auto first = std::make_unique<canvas>(120, 40);
+    canvas second(120, 40);
+    ASSERT_TRUE(first->load_font(dejavu, 20, true));
+    ASSERT_TRUE(second.load_font(dejavu, 20, true));
+    ASSERT_TRUE(second.load_font(dejavu, 21, true)); // another size between
+    ASSERT_TRUE(second.load_font(dejavu, 20, true));
+    first->use_builtin_font();
+    first.reset();
+    want.use_builtin_font(); // no canvas holds it now; the next load finds it
+    second << move_to(3, 4) << color(200, 120, 40) << text("Shared");
+    canvas later(120, 40);
+    ASSERT_TRUE(later.load_font(dejavu, 20, true));
+    later << move_to(3, 4) << color(200, 120, 40) << text("Shared");
+    EXPECT_TRUE(same_pixels(second, want));
+    EXPECT_TRUE(same_pixels(later, want));
+    EXPECT_EQ(later.twidth("Shared"), second.twidth("Shared"));
+}
+
+// A font file removed, or replaced by something that is no font, while its
+// font is open (held by one canvas, and kept for the next load_font after
+// another let go of it): the holder keeps drawing as before, also glyphs it
+// had not drawn yet; load_font sees what the file is now; a font put back
+// loads again.
+TEST(TextTrueType, FontFileRemovedOrReplacedWhileOpen)
+{
+    const std::string font_bytes = read_file(dejavu);
+    canvas want(160, 40);
+    ASSERT_TRUE(want.load_font(dejavu, 18, true));
+    want << move_to(2, 2) << text("Ag") << move_to(2, 20) << text("new glyphs: xyzQ");
+    struct row {
+        const char* name;
+        bool (*change)(const std::string& path, const temp_dir& dir); // false when it could not
+    };
+    for (const row& t : {
+             row{"removed",
+                 [](const std::string&path, const temp_dir&) { return std::remove(path.c_str()) == 0; }},
+             row{"rewritten_in_place",
+                 [](const std::string&path, const temp_dir&) {
+                     return bool(std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a font");
+                 }},
+             row{"renamed_over",
+                 [](const std::string&path, const temp_dir&dir) {
+                     std::ofstream(dir.file("other"), std::ios::binary) << "not a font either";
+                     std::error_code ec;
+                     std::filesystem::rename(dir.file("other"), path, ec);
+                     return !ec;
+                 }},
+         }) {
+        temp_dir dir;
+        const std::string path = dir.file("font.ttf");
+        std::ofstream(path, std::ios::binary) << font_bytes;
+        canvas holder(160, 40), switcher(10, 10);
+        ASSERT_TRUE(holder.load_font(path, 18, true)) << t.name;
+        ASSERT_TRUE(switcher.load_font(path, 18, true)) << t.name;
+        switcher.use_builtin_font();
+        holder << move_to(2, 2) << text("Ag");
+        ASSERT_TRUE(t.change(path, dir)) << t.name;
+
+        holder << move_to(2, 20) << text("new glyphs: xyzQ");
+        EXPECT_TRUE(same_pixels(holder, want)) << t.name;
+        EXPECT_EQ(holder.twidth("xyzQ"), want.twidth("xyzQ")) << t.name;
+        EXPECT_FALSE(switcher.load_font(path, 18, true)) << t.name;
+        EXPECT_FALSE(switcher.has_font()) << t.name;
+        EXPECT_FALSE(canvas(holder).has_font()) << t.name; // a copy takes the font from the file
+
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << font_bytes;
+        ASSERT_TRUE(switcher.load_font(path, 18, true)) << t.name;
+        EXPECT_EQ(switcher.twidth("xyzQ"), want.twidth("xyzQ")) << t.name;
+    }
+}
+
+TEST(TextTrueType, LoadFontRefusesWhatIsNoRegularFile)
+{
+    temp_dir dir;
+    canvas c(10, 10);
+    EXPECT_FALSE(c.load_font(dir.path(), 12, true));
+    EXPECT_FALSE(c.load_font("", 12, true));
+    EXPECT_FALSE(c.has_font());
+}
+
+namespace {
+
+// A canvas whose pixel words a test may set whole, bits 24 to 31 included,
+// which no drawing step writes.
+struct raw_canvas : canvas {
+    raw_canvas(int w, int h) : canvas(w, h) {}
+    void put(int x, int y, std::uint32_t word) { *pixel(x, y) = word; }
+};
+
+// The built-in font's walk as stated, on the words of a w by h picture:
+// the pen row's room first, then byte by byte; a glyph column by column,
+// each of its 17 rows blended (the table's coverage is 0, which keeps the
+// word, or 15, which takes the pen colour and keeps bits 24 to 31); the
+// edge column ends the call. Returns the pen after.
+point stated_text(std::vector<std::uint32_t>& px, int w, int h, point pen, const std::string& s,
+                  std::uint32_t colour)
+{
+    if (pen.x < 0 || pen.y < 0 || pen.x >= w || pen.y >= h || s.empty() || pen.y < 13 || pen.y + 4 >= h)
+        return pen;
+    const int line_start = pen.x;
+    for (const unsigned char n : s) {
+        if (n == '\n') {
+            if (pen.y + 17 >= h) return pen;
+            pen = {line_start, pen.y + 17};
+            continue;
+        }
+        if (pen.y + 4 >= h) return pen;
+        for (int k = 0; k < 8; ++k) {
+            for (int r = 0; r < 17; ++r) {
+                std::uint32_t& word = px[static_cast<std::size_t>(pen.y - 13 + r) * w + pen.x];
+                if (ink(n, k, r)) word = (word & 0xff000000u) | colour;
+            }
+            if (pen.x == w - 1) return pen;
+            ++pen.x;
+        }
+    }
+    return pen;
+}
+
+} // namespace
+
+// Built-in text draws each glyph's ink row by row and cuts the glyph that
+// reaches the right edge: it must leave exactly what the stated walk
+// leaves, over a background whose every word differs and has bits 24 to 31
+// set, from every column of canvases around glyph multiples, on pen rows at
+// the top, inside and at the bottom, with line feeds, blank glyphs and the
+// tallest glyphs.
+TEST(TextBuiltin, EveryStartAndCutIsTheStatedWalk)
+{
+    const int h = 40;
+    const std::string strings[] = {"A", "Wg\xd9", "ab\ncd", std::string("\xe5 x\n\nyz\x00q", 10)};
+    for (const int w : {1, 7, 8, 9, 16, 17, 23, 24, 25, 40})
+        for (int x = 0; x < w; ++x)
+            for (const int y : {13, 20, h - 5})
+                for (const std::string& s : strings) {
+                    raw_canvas c(w, h);
+                    std::vector<std::uint32_t> want(static_cast<std::size_t>(w) * h);
+                    for (int py = 0; py < h; ++py)
+                        for (int px = 0; px < w; ++px) {
+                            const std::uint32_t word = (std::uint32_t(0x80 + px + py) << 24) |
+                                                       std::uint32_t(px * 2654435761u + py * 40503u) >> 8;
+                            c.put(px, py, word);
+                            want[static_cast<std::size_t>(py) * w + px] = word;
+                        }
+                    const point pen_after = stated_text(want, w, h, {x, y}, s, 0x12ab34);
+                    c << move_to(x, y) << color(0x12, 0xab, 0x34) << text(s);
+                    ASSERT_EQ(pen(c), pen_after) << w << " wide, from " << x << ", " << y << ": " << s;
+                    for (int py = 0; py < h; ++py)
+                        for (int px = 0; px < w; ++px)
+                            ASSERT_EQ(c.get_pixel(px, py), want[static_cast<std::size_t>(py) * w + px])
+                                << "(" << px << ", " << py << ") " << w << " wide, from " << x << ", " << y
+                                << ": " << s;
+                }
+    // Every glyph of the table, whole and then cut at the edge.
+    std::string all;
+    for (int n = 0; n < 256; ++n)
+        if (n != '\n') all += static_cast<char>(n);
+    for (const int x : {0, 3}) {
+        const int w = 8 * 255;
+        canvas c(w, 20);
+        std::vector<std::uint32_t> want(static_cast<std::size_t>(w) * 20, 0);
+        const point pen_after = stated_text(want, w, 20, {x, 14}, all, 0xffffff);
+        c << move_to(x, 14) << text(all);
+        ASSERT_EQ(pen(c), pen_after);
+        for (int py = 0; py < 20; ++py)
+            for (int px = 0; px < w; ++px)
+                ASSERT_EQ(c.get_pixel(px, py), want[static_cast<std::size_t>(py) * w + px])
+                    << "(" << px << ", " << py << ") from " << x;
+    }
 }

@@ -16,16 +16,19 @@
 // function fails to link there rather than misbehave:
 //   surfaces:  SDL_CreateRGBSurface SDL_FreeSurface SDL_LockSurface
 //              SDL_UnlockSurface SDL_MapRGB SDL_SetColorKey SDL_FillRect
-//              SDL_UpperBlit SDL_RWFromFile SDL_SaveBMP_RW SDL_ClearError
+//              SDL_UpperBlit SDL_RWFromFile SDL_RWFromConstMem
+//              SDL_SaveBMP_RW SDL_ClearError
 //   window:    SDL_SetVideoMode SDL_GetVideoSurface SDL_UpdateRects
 //              SDL_ShowCursor SDL_WarpMouse SDL_WM_SetCaption
 //   set-up:    SDL_WasInit SDL_InitSubSystem SDL_Quit SDL_EnableUNICODE
 //   timers:    SDL_AddTimer SDL_RemoveTimer SDL_GetTicks
 //   events:    SDL_PushEvent SDL_PollEvent (the layer's programs and tests
 //              put events in and empty the queue with them)
-//   SDL_ttf:   TTF_Init TTF_Quit TTF_WasInit TTF_OpenFont TTF_CloseFont
+//   SDL_ttf:   TTF_Init TTF_Quit TTF_WasInit TTF_OpenFontRW TTF_CloseFont
 //              TTF_FontAscent TTF_FontDescent TTF_SizeUTF8
 //              TTF_RenderUTF8_Solid TTF_RenderUTF8_Blended
+//              (and TTF_OpenFont, which the layer no longer calls: fonts are
+//              read whole first, see src/font_cache.cpp)
 //
 // Threads: post_event may be called from any thread; everything else runs on
 // the main thread.

@@ -11,10 +11,12 @@
 // unusable: bitmap-only (not scalable) fonts are refused; point sizes whose
 // 26.6 value does not fit an int are refused; glyph pixels that would land
 // before the surface's first byte are dropped; fonts may be closed after
-// TTF_Quit. No glyphs are cached: every call loads and renders afresh. A
-// font file is read whole when the font is opened and no file stays open
-// (on Windows an open file can be neither removed nor replaced).
+// TTF_Quit; TTF_OpenFontRW reads its stream whole and closes it at once.
+// No glyphs are cached: every call loads and renders afresh. A font file is
+// read whole when the font is opened and no file stays open (on Windows an
+// open file can be neither removed nor replaced).
 #include "SDL_ttf.h"
+#include "enough_memory.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -36,23 +38,6 @@ struct _TTF_Font {
 };
 
 namespace {
-
-// Runs f; false when it ran out of memory (std::bad_alloc). Where the target
-// has no exceptions (the playground's), running out of memory ends the
-// program at the allocation instead.
-template <typename F> bool with_enough_memory(F f)
-{
-#if defined(__cpp_exceptions)
-    try {
-        f();
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-#else
-    f();
-#endif
-    return true;
-}
 
 FT_Library library = nullptr;
 int init_count = 0; // TTF_Init calls not yet matched by TTF_Quit
@@ -290,12 +275,27 @@ SDL_Surface* render(TTF_Font* font, const char* text, SDL_Color fg, bool mono)
 // cannot load, as for SDL_ttf.
 enum class read_result { ok, cannot_open, unreadable, out_of_memory };
 
+// The rest of a stream, from its current position.
+read_result read_whole(SDL_RWops* src, std::vector<FT_Byte>& out)
+{
+    const int start = SDL_RWtell(src);
+    const int end = start < 0 ? -1 : SDL_RWseek(src, 0, RW_SEEK_END);
+    if (end < start || SDL_RWseek(src, start, RW_SEEK_SET) != start) return read_result::unreadable;
+    if (!pixo::with_enough_memory([&] { out.resize(static_cast<std::size_t>(end - start)); }))
+        return read_result::out_of_memory;
+    std::size_t got = 0;
+    for (int n; got < out.size() &&
+                (n = SDL_RWread(src, out.data() + got, 1, static_cast<int>(out.size() - got))) > 0;)
+        got += static_cast<std::size_t>(n);
+    return got == out.size() ? read_result::ok : read_result::unreadable;
+}
+
 read_result read_whole(const char* path, std::vector<FT_Byte>& out)
 {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return read_result::cannot_open;
     read_result result = read_result::ok;
-    const bool enough_memory = with_enough_memory([&] {
+    const bool enough_memory = pixo::with_enough_memory([&] {
         FT_Byte chunk[65536];
         std::size_t n;
         while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
@@ -304,6 +304,55 @@ read_result read_whole(const char* path, std::vector<FT_Byte>& out)
     });
     std::fclose(f);
     return enough_memory ? result : read_result::out_of_memory;
+}
+
+// A font whose bytes read fills, at ptsize; name is what a failure to open
+// names. SDL_ttf must be running.
+template <typename Read> TTF_Font* open_font(Read read, const char* name, int ptsize)
+{
+    std::unique_ptr<TTF_Font> font(new (std::nothrow) TTF_Font);
+    if (!font) {
+        SDL_SetError("Out of memory");
+        return nullptr;
+    }
+    switch (read(font->file)) {
+    case read_result::ok:
+        break;
+    case read_result::cannot_open:
+        SDL_SetError("Couldn't open %s", name);
+        return nullptr;
+    case read_result::unreadable:
+        SDL_SetError("Couldn't load font file");
+        return nullptr;
+    case read_result::out_of_memory:
+        SDL_SetError("Out of memory");
+        return nullptr;
+    }
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, font->file.data(), static_cast<FT_Long>(font->file.size()), 0, &face) !=
+        0) {
+        SDL_SetError("Couldn't load font file");
+        return nullptr;
+    }
+    const char* problem = nullptr;
+    if (!FT_IS_SCALABLE(face))
+        problem = "Font is not scalable";
+    else if (ptsize > INT_MAX / 64 || ptsize < INT_MIN / 64 ||
+             FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(ptsize) * 64, 0, 0) != 0)
+        problem = "Couldn't set font size";
+    if (problem) {
+        FT_Done_Face(face);
+        SDL_SetError("%s", problem);
+        return nullptr;
+    }
+    const FT_Fixed scale = face->size->metrics.y_scale;
+    font->face = face;
+    font->ascent = ft_ceil(FT_MulFix(face->ascender, scale));
+    font->descent = ft_ceil(FT_MulFix(face->descender, scale));
+    font->height = font->ascent - font->descent + 1;
+    font->kerning = FT_HAS_KERNING(face);
+    ++open_fonts;
+    return font.release();
 }
 
 } // namespace
@@ -340,49 +389,21 @@ TTF_Font* TTF_OpenFont(const char* file, int ptsize)
         SDL_SetError("Passed a NULL pointer");
         return nullptr;
     }
-    std::unique_ptr<TTF_Font> font(new (std::nothrow) TTF_Font);
-    if (!font) {
-        SDL_SetError("Out of memory");
-        return nullptr;
-    }
-    switch (read_whole(file, font->file)) {
-    case read_result::ok:
-        break;
-    case read_result::cannot_open:
-        SDL_SetError("Couldn't open %s", file);
-        return nullptr;
-    case read_result::unreadable:
-        SDL_SetError("Couldn't load font file");
-        return nullptr;
-    case read_result::out_of_memory:
-        SDL_SetError("Out of memory");
-        return nullptr;
-    }
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, font->file.data(), static_cast<FT_Long>(font->file.size()), 0, &face) !=
-        0) {
-        SDL_SetError("Couldn't load font file");
-        return nullptr;
-    }
-    const char* problem = nullptr;
-    if (!FT_IS_SCALABLE(face))
-        problem = "Font is not scalable";
-    else if (ptsize > INT_MAX / 64 || ptsize < INT_MIN / 64 ||
-             FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(ptsize) * 64, 0, 0) != 0)
-        problem = "Couldn't set font size";
-    if (problem) {
-        FT_Done_Face(face);
-        SDL_SetError("%s", problem);
-        return nullptr;
-    }
-    const FT_Fixed scale = face->size->metrics.y_scale;
-    font->face = face;
-    font->ascent = ft_ceil(FT_MulFix(face->ascender, scale));
-    font->descent = ft_ceil(FT_MulFix(face->descender, scale));
-    font->height = font->ascent - font->descent + 1;
-    font->kerning = FT_HAS_KERNING(face);
-    ++open_fonts;
-    return font.release();
+    return open_font([file](std::vector<FT_Byte>& bytes) { return read_whole(file, bytes); }, file, ptsize);
+}
+
+TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize)
+{
+    TTF_Font* font = nullptr;
+    if (init_count == 0)
+        SDL_SetError("Library not initialized");
+    else if (!src)
+        SDL_SetError("Passed a NULL pointer");
+    else
+        font = open_font([src](std::vector<FT_Byte>& bytes) { return read_whole(src, bytes); }, "the stream",
+                         ptsize);
+    if (src && freesrc) SDL_RWclose(src);
+    return font;
 }
 
 void TTF_CloseFont(TTF_Font* font)
@@ -416,14 +437,14 @@ int TTF_SizeUTF8(TTF_Font* font, const char* text, int* w, int* h)
 SDL_Surface* TTF_RenderUTF8_Solid(TTF_Font* font, const char* text, SDL_Color fg)
 {
     SDL_Surface* out = nullptr;
-    if (!with_enough_memory([&] { out = render(font, text, fg, true); })) SDL_OutOfMemory();
+    if (!pixo::with_enough_memory([&] { out = render(font, text, fg, true); })) SDL_OutOfMemory();
     return out;
 }
 
 SDL_Surface* TTF_RenderUTF8_Blended(TTF_Font* font, const char* text, SDL_Color fg)
 {
     SDL_Surface* out = nullptr;
-    if (!with_enough_memory([&] { out = render(font, text, fg, false); })) SDL_OutOfMemory();
+    if (!pixo::with_enough_memory([&] { out = render(font, text, fg, false); })) SDL_OutOfMemory();
     return out;
 }
 

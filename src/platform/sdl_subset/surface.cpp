@@ -4,7 +4,9 @@
 // 8-bit row padded to 4 bytes, as SDL 1.2 lays them out.
 #include "sdl_subset.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +150,36 @@ int seek_file(SDL_RWops* rw, int offset, int whence)
     std::FILE* f = file_of(rw);
     if (std::fseek(f, offset, whence) != 0) return -1;
     return static_cast<int>(std::ftell(f));
+}
+
+// Read-only memory, as SDL's: base, here and stop.
+int read_memory(SDL_RWops* rw, void* p, int size, int n)
+{
+    auto& m = rw->hidden.mem;
+    if (size <= 0 || n <= 0) return 0;
+    const int whole =
+        static_cast<int>(std::min<std::ptrdiff_t>(m.stop - m.here, std::ptrdiff_t(size) * n) / size);
+    std::memcpy(p, m.here, static_cast<std::size_t>(whole) * static_cast<std::size_t>(size));
+    m.here += whole * size;
+    return whole;
+}
+
+int write_nothing(SDL_RWops*, const void*, int, int) { return -1; }
+
+int seek_memory(SDL_RWops* rw, int offset, int whence)
+{
+    auto& m = rw->hidden.mem;
+    Uint8* from = whence == RW_SEEK_SET ? m.base : whence == RW_SEEK_CUR ? m.here : m.stop;
+    const std::ptrdiff_t at = (from - m.base) + offset;
+    if (at < 0 || at > m.stop - m.base) return -1;
+    m.here = m.base + at;
+    return static_cast<int>(at);
+}
+
+int close_memory(SDL_RWops* rw)
+{
+    delete rw;
+    return 0;
 }
 
 char error_text[256]; // SDL_GetError's
@@ -368,6 +400,22 @@ SDL_RWops* SDL_RWFromFile(const char* file, const char* mode)
     rw->write = write_file;
     rw->seek = seek_file;
     rw->close = close_file;
+    return rw;
+}
+
+SDL_RWops* SDL_RWFromConstMem(const void* mem, int size)
+{
+    if (!mem || size < 0) return nullptr;
+    auto* rw = new (std::nothrow) SDL_RWops{};
+    if (!rw) return nullptr;
+    // SDL keeps the memory in non-const fields and never writes through them.
+    rw->hidden.mem.base = static_cast<Uint8*>(const_cast<void*>(mem));
+    rw->hidden.mem.here = rw->hidden.mem.base;
+    rw->hidden.mem.stop = rw->hidden.mem.base + size;
+    rw->read = read_memory;
+    rw->write = write_nothing;
+    rw->seek = seek_memory;
+    rw->close = close_memory;
     return rw;
 }
 

@@ -1,5 +1,6 @@
 // TrueType text by the browser's font engine: a font file is read from the
-// program's file system and registered with the page as a FontFace; text is
+// program's file system (or a stream) and registered with the page as a
+// FontFace, once for every font open from the same bytes; text is
 // drawn into a scratch canvas and comes back as a surface of 0xAARRGGBB
 // words with per-pixel alpha, which the blit blends as SDL 1.2 blends
 // SDL_ttf's blended text. Solid text is the same with alpha cut to 0 or 255.
@@ -10,6 +11,7 @@
 #include <SDL_ttf.h>
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -24,6 +26,26 @@ struct _TTF_Font {
 namespace {
 
 int faces = 0;
+
+// The page's faces, one for each content of a font file that an open font
+// uses, whatever the fonts' sizes: registering the bytes makes the browser
+// load and parse the whole file. A content is known by its length and a
+// 64-bit FNV-1a hash of its bytes.
+struct page_face {
+    int face;
+    std::size_t length;
+    std::uint64_t hash;
+    int fonts; // open fonts drawn with it
+};
+std::vector<page_face> page_faces;
+
+std::uint64_t fnv1a(const std::vector<unsigned char>& bytes)
+{
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (const unsigned char b : bytes)
+        h = (h ^ b) * 0x100000001b3u;
+    return h;
+}
 
 // clang-format off
 // 1 when the bytes are a font the browser accepts.
@@ -97,6 +119,49 @@ SDL_Surface* render(TTF_Font* font, const char* text, SDL_Color c, bool solid)
 // start-up.
 int ttf_started = 0;
 
+// The page's face for these bytes, registered now when no open font uses
+// them yet; 0 when the browser does not take them.
+int face_for(const std::vector<unsigned char>& bytes)
+{
+    const std::uint64_t hash = fnv1a(bytes);
+    for (page_face& p : page_faces)
+        if (p.length == bytes.size() && p.hash == hash) {
+            ++p.fonts;
+            return p.face;
+        }
+    const int face = ++faces;
+    if (!add_face(face, bytes.data(), static_cast<int>(bytes.size()))) return 0;
+    page_faces.push_back({face, bytes.size(), hash, 1});
+    return face;
+}
+
+// One font fewer uses the face; the last one removes it from the page.
+void release_face(int face)
+{
+    for (auto p = page_faces.begin(); p != page_faces.end(); ++p)
+        if (p->face == face) {
+            if (--p->fonts == 0) {
+                remove_face(face);
+                page_faces.erase(p);
+            }
+            return;
+        }
+}
+
+TTF_Font* open_bytes(const std::vector<unsigned char>& bytes, int size)
+{
+    if (size <= 0 || bytes.empty()) return nullptr;
+    const int face = face_for(bytes);
+    if (!face) return nullptr;
+    auto* font = new (std::nothrow) TTF_Font{face, size, 0, 0};
+    if (!font) {
+        release_face(face);
+        return nullptr;
+    }
+    font_metrics(face, size, &font->ascent, &font->descent);
+    return font;
+}
+
 } // namespace
 
 extern "C" {
@@ -119,19 +184,27 @@ TTF_Font* TTF_OpenFont(const char* file, int size)
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
         bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
-    if (bytes.empty()) return nullptr;
-    const int face = ++faces;
-    if (!add_face(face, bytes.data(), static_cast<int>(bytes.size()))) return nullptr;
-    auto* font = new (std::nothrow) TTF_Font{face, size, 0, 0};
-    if (font) font_metrics(face, size, &font->ascent, &font->descent);
-    return font;
+    return open_bytes(bytes, size);
 }
 
-// Each open font is a face of its own in the page; closing removes it.
+// The rest of src, from its current position; src is closed by the call
+// when freesrc is non-zero.
+TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int size)
+{
+    if (!src) return nullptr;
+    std::vector<unsigned char> bytes;
+    unsigned char buf[65536];
+    for (int n; (n = SDL_RWread(src, buf, 1, sizeof buf)) > 0;)
+        bytes.insert(bytes.end(), buf, buf + n);
+    if (freesrc) SDL_RWclose(src);
+    return open_bytes(bytes, size);
+}
+
+// The face goes with the last font open from its bytes.
 void TTF_CloseFont(TTF_Font* font)
 {
     if (!font) return;
-    remove_face(font->face);
+    release_face(font->face);
     delete font;
 }
 

@@ -3,7 +3,10 @@
 // per string the size, the solid and the blended surface (format and every
 // pixel). Built twice, over the real SDL_ttf and over the layer's own
 // (src/platform/freetype/ttf_freetype.cpp), so that the two can be compared
-// process by process; both define the same symbols.
+// process by process; both define the same symbols. The font is opened
+// from its file (TTF_OpenFont) and again from a stream of it
+// (TTF_OpenFontRW, what the layer calls); a line after the metrics says
+// whether the second gives the same metrics and surfaces.
 // Usage: pixo-ttf-dump FONT SIZE HEX-TEXT...  (each text as hex bytes)
 #include <SDL_ttf.h>
 
@@ -30,34 +33,42 @@ bool unhex(const char* hex, std::string& out)
     return true;
 }
 
-void dump(const char* what, SDL_Surface* s)
+// The surface's format and pixels, one line each for the format, the
+// palette (when there is one) and every row; frees the surface.
+std::string describe(SDL_Surface* s)
 {
-    if (!s) {
-        std::printf("%s none: %s\n", what, SDL_GetError());
-        return;
-    }
+    if (!s) return std::string("none: ") + SDL_GetError() + "\n";
+    char line[256];
     const SDL_PixelFormat* f = s->format;
-    std::printf("%s %dx%d pitch %d bits %d flags %#x key %#x alpha %u masks %#x %#x %#x %#x\n", what, s->w,
-                s->h, s->pitch, f->BitsPerPixel, s->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA), f->colorkey,
-                f->alpha, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    std::snprintf(line, sizeof line,
+                  "%dx%d pitch %d bits %d flags %#x key %#x alpha %u masks %#x %#x %#x %#x\n", s->w, s->h,
+                  s->pitch, f->BitsPerPixel, s->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA), f->colorkey,
+                  f->alpha, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    std::string out = line;
     if (f->palette && f->palette->ncolors >= 2) {
         const SDL_Color* c = f->palette->colors;
-        std::printf("palette %d %02x%02x%02x %02x%02x%02x\n", f->palette->ncolors, c[0].r, c[0].g, c[0].b,
-                    c[1].r, c[1].g, c[1].b);
+        std::snprintf(line, sizeof line, "palette %d %02x%02x%02x %02x%02x%02x\n", f->palette->ncolors,
+                      c[0].r, c[0].g, c[0].b, c[1].r, c[1].g, c[1].b);
+        out += line;
     }
     const auto* pixels = static_cast<const unsigned char*>(s->pixels);
     for (int y = 0; y < s->h; ++y) {
         const unsigned char* row = pixels + static_cast<std::size_t>(y) * s->pitch;
         for (int x = 0; x < s->w; ++x) {
             if (f->BytesPerPixel == 1)
-                std::printf("%02x", row[x]);
+                std::snprintf(line, sizeof line, "%02x", row[x]);
             else
-                std::printf("%08x", static_cast<unsigned>(reinterpret_cast<const Uint32*>(row)[x]));
+                std::snprintf(line, sizeof line, "%08x",
+                              static_cast<unsigned>(reinterpret_cast<const Uint32*>(row)[x]));
+            out += line;
         }
-        std::printf("\n");
+        out += "\n";
     }
     SDL_FreeSurface(s);
+    return out;
 }
+
+void dump(const char* what, SDL_Surface* s) { std::printf("%s %s", what, describe(s).c_str()); }
 
 } // namespace
 
@@ -79,6 +90,24 @@ int main(int argc, char** argv)
     }
     std::printf("ascent %d descent %d\n", TTF_FontAscent(font), TTF_FontDescent(font));
     std::string text;
+    // The same font from a stream of the file.
+    SDL_RWops* rw = SDL_RWFromFile(argv[1], "rb");
+    TTF_Font* streamed = rw ? TTF_OpenFontRW(rw, 1, std::atoi(argv[2])) : nullptr;
+    if (!streamed) {
+        std::printf("stream none: %s\n", SDL_GetError());
+    } else {
+        bool same = TTF_FontAscent(streamed) == TTF_FontAscent(font) &&
+                    TTF_FontDescent(streamed) == TTF_FontDescent(font);
+        for (int i = 3; same && i < argc; ++i) {
+            if (!unhex(argv[i], text)) break;
+            same = describe(TTF_RenderUTF8_Solid(font, text.c_str(), fg)) ==
+                       describe(TTF_RenderUTF8_Solid(streamed, text.c_str(), fg)) &&
+                   describe(TTF_RenderUTF8_Blended(font, text.c_str(), fg)) ==
+                       describe(TTF_RenderUTF8_Blended(streamed, text.c_str(), fg));
+        }
+        std::printf("stream %s\n", same ? "the same" : "differs");
+        TTF_CloseFont(streamed);
+    }
     for (int i = 3; i < argc; ++i) {
         if (!unhex(argv[i], text)) {
             std::fprintf(stderr, "pixo-ttf-dump: not hex bytes: %s\n", argv[i]);

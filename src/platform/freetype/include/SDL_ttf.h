@@ -23,6 +23,9 @@ int TTF_WasInit(void);
 // A font file at a point size (72 dots per inch), or null with SDL_GetError
 // set. Only scalable (outline) fonts are taken.
 TTF_Font* TTF_OpenFont(const char* file, int ptsize);
+// The same from the whole of src, from its current position on; src is
+// closed by the call when freesrc is non-zero.
+TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize);
 // Null is allowed.
 void TTF_CloseFont(TTF_Font* font);
 
