@@ -10,6 +10,9 @@ const {decode} = require('./pictures');
 const {serve} = require(path.join(__dirname, '..', '..', 'tools', 'serve.js'));
 
 async function launch() {
+    // PIXO_FIREFOX names a Firefox to run the tests in instead (WebDriver BiDi).
+    if (process.env.PIXO_FIREFOX)
+        return puppeteer.launch({browser: 'firefox', executablePath: process.env.PIXO_FIREFOX, headless: true});
     return puppeteer.launch({
         executablePath: process.env.PIXO_CHROMIUM || '/usr/bin/chromium',
         headless: true,
