@@ -106,16 +106,17 @@ app::app(xserver& x, const std::string& map_text, const std::string& binary,
 {}
 
 app::app(xserver& x, const std::function<void(temp_dir&)>& prepare, const std::string& binary,
-         const std::vector<std::string>& args)
+         const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
     : x_(x)
 {
     prepare(dir_);
     std::vector<std::string> argv{binary};
     argv.insert(argv.end(), args.begin(), args.end());
-    proc_ = std::make_unique<child>(argv, dir_.path(),
-                                    std::map<std::string, std::string>{{"DISPLAY", x.display_name()},
-                                                                       {"SDL_VIDEODRIVER", "x11"},
-                                                                       {"XAUTHORITY", ""}});
+    std::map<std::string, std::string> all{
+        {"DISPLAY", x.display_name()}, {"SDL_VIDEODRIVER", "x11"}, {"XAUTHORITY", ""}};
+    for (const auto& [k, v] : env)
+        all[k] = v;
+    proc_ = std::make_unique<child>(argv, dir_.path(), all);
 }
 
 app::~app() { proc_->kill_now(); }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,9 +62,10 @@ public:
     // With write_map false the directory has no terkep.txt.
     app(xserver& x, const std::string& map_text, const std::string& binary = DRONE_REACH,
         const std::vector<std::string>& args = {}, bool write_map = true);
-    // prepare fills the directory before the program starts.
+    // prepare fills the directory before the program starts; env adds to the
+    // program's environment.
     app(xserver& x, const std::function<void(temp_dir&)>& prepare, const std::string& binary = DRONE_REACH,
-        const std::vector<std::string>& args = {});
+        const std::vector<std::string>& args = {}, const std::map<std::string, std::string>& env = {});
     ~app();
 
     // Waits until the program's window is mapped; its id, or 0 on timeout.

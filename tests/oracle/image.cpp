@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <zlib.h>
 
 namespace pixo_test {
@@ -63,6 +64,30 @@ void save_png(const image& img, const std::string& path)
     chunk(png, "IDAT", z);
     chunk(png, "IEND", "");
     std::ofstream(path, std::ios::binary) << png;
+}
+
+image load_bmp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto le = [&](std::size_t at, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || le(28, 2) != 24) return {};
+    const int w = static_cast<int>(le(18, 4)), h = static_cast<int>(le(22, 4));
+    const std::size_t pitch = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t(3), offset = le(10, 4);
+    if (w <= 0 || h <= 0 || offset + pitch * static_cast<std::size_t>(h) > b.size()) return {};
+    image img{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at =
+                offset + pitch * static_cast<std::size_t>(h - 1 - y) + 3 * static_cast<std::size_t>(x);
+            img.at(x, y) = le(at, 3);
+        }
+    return img;
 }
 
 } // namespace pixo_test

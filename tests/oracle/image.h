@@ -20,6 +20,9 @@ struct image {
 std::string first_difference(const image& got, const image& want);
 // Writes a picture as a PNG file.
 void save_png(const image& img, const std::string& path);
+// Reads a 24-bit BMP as SDL writes it (canvas::save, a script's shot); an
+// empty picture when the file is not one.
+image load_bmp(const std::string& path);
 
 } // namespace pixo_test
 
