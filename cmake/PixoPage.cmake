@@ -7,9 +7,10 @@
 # under it, and how it ended ("The program ended with status N."). Every
 # file the program writes is offered as a download; the page's file input
 # puts the chosen files in the program's working folder and starts it again,
-# for programs that read files. For tests and tools the page keeps its state
-# on document.body.dataset: state (starting, running, exited, failed) and
-# status (the exit status).
+# for programs that read files; a script of input chosen in the page runs
+# the program on it (PIXO_SCRIPT), its shots offered as downloads. For tests
+# and tools the page keeps its state on document.body.dataset: state
+# (starting, running, exited, failed) and status (the exit status).
 #
 #   TITLE  the page's title and heading (default: the output name)
 #   HELP   one line under the heading, such as the program's keys
@@ -66,7 +67,7 @@ function(pixo_add_page target)
   string(MAKE_C_IDENTIFIER "create_${target}" factory)
   set_target_properties(${target} PROPERTIES SUFFIX .js)
   target_link_options(${target} PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=${factory}
-    -sEXPORTED_RUNTIME_METHODS=FS -sFORCE_FILESYSTEM=1)
+    -sEXPORTED_RUNTIME_METHODS=FS,ENV -sFORCE_FILESYSTEM=1)
 
   get_target_property(name ${target} OUTPUT_NAME)
   if(NOT name)

@@ -118,6 +118,8 @@ var pixoPage = (function () {
                 // gives up the arrays it passes in files.
                 var files = options.files || {};
                 for (var path in files) m.FS.writeFile(path, files[path], {canOwn: true});
+                var env = options.env || {};
+                for (var name in env) m.ENV[name] = env[name];
                 if (options.onModule) options.onModule(m, m.FS);
             }],
             onExit: function (code) {
@@ -197,8 +199,9 @@ var pixoPage = (function () {
     // Runs a program: factory is its module factory (or a promise of one,
     // from load); options (or a promise of them, such as files still being
     // fetched): files {path: bytes} handed to its file system before it
-    // starts (the program's from then on), args its arguments, onModule(module, FS)
-    // called before it starts, echo its output to the console as well.
+    // starts (the program's from then on), args its arguments, env variables
+    // of its environment, onModule(module, FS) called before it starts, echo
+    // its output to the console as well.
     // Resolves to the module once it has started, to null when a later
     // request came first; rejects with the options' error when this is
     // still the latest request (the page has then no program running).
@@ -293,10 +296,14 @@ var pixoPage = (function () {
     // The page pixo_add_page makes: runs the program with settings.args,
     // after the files named in settings.files, fetched from beside the page,
     // are put in its working folder. Files chosen in #files join them and
-    // the program starts again; files it writes are offered in #downloads.
+    // the program starts again; a script of input chosen in #script runs it
+    // on that script (PIXO_SCRIPT); files it writes (a script's shots among
+    // them) are offered in #downloads.
     function standard(factory, settings) {
         var files = {};
+        var env = {};
         var input = document.getElementById('files');
+        var scriptInput = document.getElementById('script');
         var onModule = offerDownloads(document.getElementById('downloads'));
         var fetched = Promise.all(settings.files.map(function (name) {
             return fetchBytes(name).then(function (bytes) { files[name] = bytes; });
@@ -309,7 +316,7 @@ var pixoPage = (function () {
                 // as they were fetched or chosen.
                 var copies = {};
                 for (var name in files) copies[name] = files[name].slice();
-                return {files: copies, args: settings.args, onModule: onModule};
+                return {files: copies, args: settings.args, env: env, onModule: onModule};
             })).catch(function (e) {
                 say('The program cannot start: ' + e.message);
             });
@@ -326,6 +333,22 @@ var pixoPage = (function () {
                 return Promise.all(chosen.map(function (file) {
                     return readFile(file).then(function (bytes) { files[file.name] = bytes; });
                 }));
+            });
+            chosenSoFar = read;
+            start(read);
+        });
+        if (scriptInput) scriptInput.addEventListener('change', function () {
+            var chosen = scriptInput.files[0];
+            scriptInput.blur();
+            var read = Promise.all([fetched, chosenSoFar.catch(function () {})]).then(function () {
+                if (!chosen) {
+                    delete env.PIXO_SCRIPT;
+                    return;
+                }
+                return readFile(chosen).then(function (bytes) {
+                    files[chosen.name] = bytes;
+                    env.PIXO_SCRIPT = chosen.name;
+                });
             });
             chosenSoFar = read;
             start(read);

@@ -10,6 +10,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {pageTests, state, ended, framesAtLeast, shown, press, escapeEnds, typedKeys, typeKeys} = require('./harness');
+const {desktop, scripts, desktopShots, offeredShots, assertSameShots} = require('./shots');
 const {parseMap, render, afterPress, decode, assertPicture, deepCells} = require('./pictures');
 
 const [site, source] = process.argv.slice(2);
@@ -177,4 +178,17 @@ test('pixo-demo: TrueType heading, timer ticks, typing, and S offers the picture
         }
     assert.ok(white > 5, 'the typed letter is in the BMP');
     await escapeEnds(page);
+});
+
+test('a script of input chosen in drone-reach\'s page runs it on the map to the desktop\'s shots', async () => {
+    assert.ok(desktop && fs.existsSync(path.join(desktop, 'drone-reach')),
+        `the desktop build's drone-reach (PIXO_DESKTOP_BUILD=${desktop}) is needed`);
+    const script = path.join(scripts, 'drone-reach.txt');
+    const expected = desktopShots(path.join(desktop, 'drone-reach'), script,
+        [path.join(__dirname, '..', '..', 'maps', 'lake', 'terkep.txt')]);
+    const page = await started('drone-reach.html?map=lake');
+    await (await page.$('#script')).uploadFile(script);
+    const s = await ended(page, 120000);
+    assert.strictEqual(s.status, '0', s.output);
+    assertSameShots(await offeredShots(page, Object.keys(expected).length), expected);
 });

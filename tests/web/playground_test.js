@@ -12,13 +12,9 @@ const os = require('os');
 const path = require('path');
 const {pageTests, state, ended, framesAtLeast, pixelAt: at, shown, escapeEnds, typedKeys, typeKeys} = require('./harness');
 const {examples} = require('./example_answers');
-const {spawnSync} = require('child_process');
+const {desktop, scripts, desktopShots, offeredShots, assertSameShots} = require('./shots');
 
 const [site] = process.argv.slice(2);
-// The desktop build whose programs the same-pixels table runs beside the
-// playground's, and the scripts both run on.
-const desktop = process.env.PIXO_DESKTOP_BUILD;
-const scripts = path.join(__dirname, '..', 'checking', 'scripts');
 const openPage = pageTests(site);
 const sources = 'tests/playground'; // this folder's programs, in the site
 
@@ -217,42 +213,6 @@ test('a 1 MB source builds, or the page says why', async () => {
     else assert.strictEqual(end.status, '0');
 });
 
-// The BMP files a program wrote, by name.
-function bmpFiles(dir) {
-    const out = {};
-    for (const name of fs.readdirSync(dir).filter((n) => n.endsWith('.bmp')).sort()) out[name] = fs.readFileSync(path.join(dir, name));
-    return out;
-}
-
-// 24-bit bottom-up BMPs as SDL writes them: the pixels that differ.
-function pixelsDiffering(a, b) {
-    const w = a.readInt32LE(18), h = a.readInt32LE(22);
-    if (w !== b.readInt32LE(18) || h !== b.readInt32LE(22)) return Infinity;
-    const pitch = (w * 3 + 3) & ~3, off = a.readUInt32LE(10);
-    let n = 0;
-    for (let y = 0; y < h; ++y)
-        for (let x = 0; x < w; ++x) {
-            const i = off + y * pitch + 3 * x;
-            if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++n;
-        }
-    return n;
-}
-
-// What the desktop's program shows under the script: its shots.
-function desktopShots(program, script, files) {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-desktop-'));
-    try {
-        for (const f of files) fs.copyFileSync(f, path.join(dir, path.basename(f)));
-        const env = {...process.env, PIXO_SCRIPT: script};
-        delete env.DISPLAY;
-        const r = spawnSync(program, [], {cwd: dir, env, encoding: 'utf8', timeout: 60000});
-        assert.strictEqual(r.status, 0, `${program} under ${script}: ${r.stderr}`);
-        return bmpFiles(dir);
-    } finally {
-        fs.rmSync(dir, {recursive: true, force: true});
-    }
-}
-
 // The same-pixels table: each program, built in the page and on the desktop,
 // run under the same script; every shot the same to the pixel.
 const sameAsDesktop = [
@@ -275,18 +235,6 @@ for (const row of sameAsDesktop) {
         await (await page.$('#script')).uploadFile(script);
         const end = await ended(page, 180000);
         assert.strictEqual(end.status, '0', end.output);
-        await page.waitForFunction((n) => document.querySelectorAll('#downloads a').length >= n, {}, Object.keys(expected).length);
-        const shots = await page.$$eval('#downloads a', (as) => Promise.all(as.map(async (a) => {
-            const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
-            let binary = '';
-            for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-            return [a.textContent, btoa(binary)];
-        })));
-        const got = Object.fromEntries(shots.map(([name, b64]) => [name, Buffer.from(b64, 'base64')]));
-        for (const [name, bytes] of Object.entries(expected)) {
-            assert.ok(got[name], `the playground's run took ${name}`);
-            assert.strictEqual(pixelsDiffering(got[name], bytes), 0, `${name}: pixels differing`);
-            assert.ok(got[name].equals(bytes), `${name}: the same file`);
-        }
+        assertSameShots(await offeredShots(page, Object.keys(expected).length), expected);
     });
 }
