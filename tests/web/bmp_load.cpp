@@ -1,5 +1,5 @@
 // What the tests call of SDL beyond the layer's own subset in the browser:
-// loading back the 24-bit BMP files the layer writes, and SDL_SetError.
+// loading back the 24-bit BMP files the layer writes.
 #include <SDL.h>
 
 #include <cstdint>
@@ -18,8 +18,6 @@ std::uint32_t le(const unsigned char* p, int n)
 } // namespace
 
 extern "C" {
-
-void SDL_SetError(const char*, ...) {}
 
 // Bottom-up 24-bit BMPs only; null for anything else.
 SDL_Surface* SDL_LoadBMP_RW(SDL_RWops* rw, int freesrc)

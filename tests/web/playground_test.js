@@ -28,12 +28,43 @@ async function playground(query = '') {
     return page;
 }
 
+// One page for the tests that need no address of their own, as a student
+// keeps one open: the compiler is loaded and warmed once. A program still
+// running from an earlier test is stopped first.
+let shared = null;
+async function sharedPlayground() {
+    if (!shared) shared = await playground();
+    if (['running', 'building'].includes(await shared.evaluate(() => document.body.dataset.state))) {
+        await shared.click('#stop');
+        await ended(shared, 300000);
+    }
+    return shared;
+}
+
+// Puts a program in the editor, as Open does: one of this folder's, or the
+// file at a path.
+async function openSource(page, file) {
+    const full = path.isAbsolute(file) ? file : path.join(__dirname, 'playground', file);
+    await (await page.$('#open')).uploadFile(full);
+    const text = fs.readFileSync(full, 'utf8');
+    await page.waitForFunction((t) => document.body.dataset.source === t, {}, text);
+}
+
+// A program from the examples' menu, by the start of its entry.
+async function chooseExample(page, option) {
+    await page.select('#examples', await page.$eval('#examples', (sel, o) =>
+        Array.from(sel.options).find((op) => op.textContent.startsWith(o)).value, option));
+    await page.waitForFunction(() => (document.body.dataset.source || '').includes('graphics'));
+}
+
 // Runs what the editor holds; resolves once the program runs (or the build
 // failed).
 async function run(page) {
     await page.click('#run');
+    // A build waits for the one before it, and for a precompiled header the
+    // compiler makes after a program with new include lines has built.
     await page.waitForFunction(() => ['running', 'exited', 'failed'].includes(document.body.dataset.state),
-        {timeout: 120000, polling: 50});
+        {timeout: 300000, polling: 50});
     return state(page);
 }
 
@@ -61,7 +92,8 @@ test('a program loaded by ?src= runs: its picture, its output, Escape, its statu
 });
 
 test('keys reach the program with the desktop\'s codes', async () => {
-    const page = await playground(`?src=${sources}/key_probe.cpp`);
+    const page = await sharedPlayground();
+    await openSource(page, path.join(__dirname, '..', 'e2e', 'key_probe.cpp'));
     assert.strictEqual((await run(page)).state, 'running');
     await framesAtLeast(page, 1);
     await typeKeys(page);
@@ -71,19 +103,21 @@ test('keys reach the program with the desktop\'s codes', async () => {
 });
 
 test('an error is listed at its line and column; clicking it puts the cursor there', async () => {
-    const page = await playground(`?src=${sources}/errors.cpp`);
+    const page = await sharedPlayground();
+    await openSource(page, 'errors.cpp');
     const s = await run(page);
     assert.strictEqual(s.state, 'failed');
     const listed = await page.$$eval('#problems li', (lis) => lis.map((li) => li.textContent));
     assert.ok(listed.some((l) => /^5:5: error: use of undeclared identifier 'undeclared_thing'/.test(l)), listed.join('\n'));
-    assert.strictEqual(page.workers().length, 1, 'the compiler\'s worker alone: nothing ran');
+    assert.strictEqual(await page.evaluate(() => document.body.dataset.frames || '0'), '0', 'nothing ran');
     const item = await page.$$('#problems li');
     await item[listed.findIndex((l) => l.startsWith('5:5'))].click();
     await page.waitForFunction(() => document.body.dataset.cursor === '5:5');
 });
 
 test('a warning is listed and the program runs', async () => {
-    const page = await playground(`?src=${sources}/warns.cpp`);
+    const page = await sharedPlayground();
+    await openSource(page, 'warns.cpp');
     assert.strictEqual((await run(page)).state, 'running');
     const listed = await page.$$eval('#problems li', (lis) => lis.map((li) => li.textContent));
     assert.ok(listed.some((l) => /^6:9: warning: unused variable 'unused'/.test(l)), listed.join('\n'));
@@ -95,7 +129,8 @@ test('what the target lacks is named in one sentence, not in the compiler\'s or 
         ['exceptions.cpp', /^\d+:\d+: error: .*Exceptions \(try, throw, catch\) are not available in the playground/],
         ['threads.cpp', /^error: Threads \(std::thread, std::async and the like\) are not available in the playground/],
     ]) {
-        const page = await playground(`?src=${sources}/${file}`);
+        const page = await sharedPlayground();
+        await openSource(page, file);
         assert.strictEqual((await run(page)).state, 'failed', file);
         const listed = await page.$$eval('#problems li', (lis) => lis.map((li) => li.textContent));
         assert.strictEqual(listed.length, 1, `${file}: one entry for all of its messages: ${listed.join('\n')}`);
@@ -105,10 +140,8 @@ test('what the target lacks is named in one sentence, not in the compiler\'s or 
 
 for (const [name, answers] of Object.entries(examples)) {
     test(`the ${name} example, from the menu, runs as on its own page`, async () => {
-        const page = await playground();
-        await page.select('#examples', await page.$eval('#examples', (s, n) =>
-            Array.from(s.options).find((o) => o.textContent.startsWith(n + ':')).value, name));
-        await page.waitForFunction((n) => document.querySelector('.cm-content').innerText.includes('#include <graphics>'), {}, name);
+        const page = await sharedPlayground();
+        await chooseExample(page, name + ':');
         assert.strictEqual((await run(page)).state, 'running');
         await framesAtLeast(page, 1);
         await answers(page);
@@ -117,10 +150,8 @@ for (const [name, answers] of Object.entries(examples)) {
 }
 
 test('drone-reach from the menu runs on its map', async () => {
-    const page = await playground();
-    await page.select('#examples', await page.$eval('#examples', (s) =>
-        Array.from(s.options).find((o) => /drone-reach on the lake map/.test(o.textContent)).value));
-    await page.waitForFunction(() => document.querySelector('.cm-content').innerText.includes('terkep.txt'));
+    const page = await sharedPlayground();
+    await chooseExample(page, 'drone-reach on the lake map');
     assert.strictEqual((await run(page)).state, 'running');
     await framesAtLeast(page, 1);
     const picture = await shown(page);
@@ -151,7 +182,8 @@ test('a damaged link opens with a message and the last source kept', async () =>
 });
 
 test('Stop ends a program that never reads its input, and Run again replaces a running one', async () => {
-    const page = await playground(`?src=${sources}/forever.cpp`);
+    const page = await sharedPlayground();
+    await openSource(page, 'forever.cpp');
     assert.strictEqual((await run(page)).state, 'running');
     await page.click('#stop');
     const s = await ended(page, 5000);
@@ -159,7 +191,7 @@ test('Stop ends a program that never reads its input, and Run again replaces a r
     assert.match(await page.$eval('#status', (e) => e.textContent), /stopped/);
     // Run pressed again and again: one program, the latest.
     for (let i = 0; i < 20; ++i) await page.click('#run');
-    await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: 120000});
+    await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: 300000});
     await sleep(500);
     const workers = page.workers().length;
     assert.ok(workers <= 2, `one compiler and one program, not ${workers} workers`);
@@ -168,20 +200,21 @@ test('Stop ends a program that never reads its input, and Run again replaces a r
 });
 
 test('a program that allocates without limit ends with a message, and the page lives on', async () => {
-    const page = await playground(`?src=${sources}/hungry.cpp`);
+    const page = await sharedPlayground();
+    await openSource(page, 'hungry.cpp');
     assert.strictEqual((await run(page)).state, 'running');
-    const s = await ended(page, 120000);
+    const s = await ended(page, 300000);
     assert.strictEqual(s.status, '134');
     assert.match(await page.$eval('#status', (e) => e.textContent), /ran out of memory/);
     assert.match(s.output, /pixo: out of memory/);
-    await page.goto(page.url().replace(/\?.*$/, '') + `?src=${sources}/hello.cpp`);
-    await page.waitForFunction(() => document.body.dataset.state !== 'loading', {timeout: 240000});
+    await openSource(page, 'hello.cpp');
     assert.strictEqual((await run(page)).state, 'running', 'the next program runs');
     await framesAtLeast(page, 1);
 });
 
 test('exit statuses are the desktop\'s: exit(256) is 0, exit(-1) 255, abort() 134', async () => {
-    const page = await playground(`?src=${sources}/statuses.cpp`);
+    const page = await sharedPlayground();
+    await openSource(page, 'statuses.cpp');
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-status-'));
     try {
         for (const [given, status] of [[9, '9'], [256, '0'], [-1, '255'], [-6, '134']]) {
@@ -192,7 +225,7 @@ test('exit statuses are the desktop\'s: exit(256) is 0, exit(-1) 255, abort() 13
             const input = await page.$('#files');
             await page.evaluate(() => { document.body.dataset.state = 'chosen'; });
             await input.uploadFile(file);
-            const s = await ended(page, 120000);
+            const s = await ended(page, 300000);
             assert.strictEqual(s.status, status, `exit(${given})`);
         }
     } finally {
@@ -204,11 +237,17 @@ test('a 1 MB source builds, or the page says why', async () => {
     const lines = ['#include <graphics>', 'int table[] = {'];
     while (lines.join('\n').length < (1 << 20)) lines.push('    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,');
     lines.push('};', 'int main() { return table[1] == 2 ? 0 : 1; }');
-    const dir = path.join(site, sources);
-    fs.writeFileSync(path.join(dir, 'big.cpp'), lines.join('\n') + '\n');
-    const page = await playground(`?src=${sources}/big.cpp`);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-big-'));
+    const big = path.join(dir, 'big.cpp');
+    fs.writeFileSync(big, lines.join('\n') + '\n');
+    const page = await sharedPlayground();
+    try {
+        await openSource(page, big);
+    } finally {
+        fs.rmSync(dir, {recursive: true, force: true});
+    }
     const s = await run(page);
-    const end = s.state === 'failed' ? s : await ended(page, 120000);
+    const end = s.state === 'failed' ? s : await ended(page, 300000);
     if (end.state === 'failed') assert.match(await page.$eval('#status', (e) => e.textContent), /did not build/);
     else assert.strictEqual(end.status, '0');
 });
@@ -228,12 +267,10 @@ for (const row of sameAsDesktop) {
         const expected = desktopShots(path.join(desktop, row.program), script, row.files);
         assert.ok(Object.keys(expected).length >= 2, 'the desktop took the script\'s shots');
 
-        const page = await playground();
-        await page.select('#examples', await page.$eval('#examples', (sel, o) =>
-            Array.from(sel.options).find((op) => op.textContent.startsWith(o)).value, row.option));
-        await page.waitForFunction(() => document.querySelector('.cm-content').innerText.includes('graphics'));
+        const page = await sharedPlayground();
+        await chooseExample(page, row.option);
         await (await page.$('#script')).uploadFile(script);
-        const end = await ended(page, 180000);
+        const end = await ended(page, 300000);
         assert.strictEqual(end.status, '0', end.output);
         assertSameShots(await offeredShots(page, Object.keys(expected).length), expected);
     });

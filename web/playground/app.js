@@ -321,6 +321,9 @@ function run() {
         return;
     }
     stopProgram();
+    // What the page shows is the latest request's from here on.
+    body.dataset.frames = '0';
+    body.dataset.status = '';
     outputText = '';
     outputPane.textContent = '';
     for (const url of downloadUrls.values()) URL.revokeObjectURL(url.href);
@@ -456,13 +459,21 @@ async function share() {
 // --- examples --------------------------------------------------------------------
 let examples = [];
 
+// A new program in the editor: the files and the script chosen for the one
+// before are dropped.
+function newProgram(files) {
+    extraFiles = files;
+    script = null;
+    $('files').value = '';
+    $('script').value = '';
+}
+
 async function loadExample(entry) {
     const text = await (await fetch(new URL('./examples/' + entry.source, import.meta.url))).text();
-    extraFiles = await Promise.all((entry.files || []).map(async (f) => ({
+    newProgram(await Promise.all((entry.files || []).map(async (f) => ({
         name: f.name,
         bytes: new Uint8Array(await (await fetch(new URL(f.url, import.meta.url))).arrayBuffer()),
-    })));
-    $('files').value = '';
+    }))));
     setSource(text);
 }
 
@@ -522,6 +533,16 @@ $('files').addEventListener('change', async (e) => {
     const chosen = Array.from(e.target.files);
     extraFiles = await Promise.all(chosen.map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
     if (body.dataset.state !== 'loading') run();
+});
+$('open').addEventListener('change', async (e) => {
+    const f = e.target.files[0];
+    if (!f) return;
+    const text = await f.text();
+    e.target.value = '';
+    newProgram([]);
+    setSource(text);
+    say(`Opened ${f.name}; Ctrl+Z in the editor brings back what was there.`);
+    editor.focus();
 });
 $('script').addEventListener('change', async (e) => {
     const f = e.target.files[0];
