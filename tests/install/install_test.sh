@@ -20,7 +20,10 @@ cmake -S "$src" -B "$tmp/lib-build" -DPIXO_BUILD_PROGRAMS=OFF -DPIXO_BUILD_TESTS
 cmake --build "$tmp/lib-build" -j2 >/dev/null
 cmake --install "$tmp/lib-build" --prefix "$tmp/lib" >/dev/null
 test -f "$tmp/lib/include/pixo/graphics"
-test ! -e "$tmp/lib/bin" || { echo "programs installed by the library-only build" >&2; exit 1; }
+# The library's one program is its checker; the application stays out.
+installed=$(ls "$tmp/lib/bin")
+test "$installed" = pixo-check || { echo "library-only build installed: $installed" >&2; exit 1; }
+"$tmp/lib/bin/pixo-check" --help | grep -q "^Usage: pixo-check"
 
 echo "-- find_package(pixo), -O2"
 cmake -S "$src/tests/install/consumer" -B "$tmp/cmake-build" -DCMAKE_PREFIX_PATH="$tmp/lib" \

@@ -34,6 +34,9 @@ async function playground(query = '') {
 let shared = null;
 async function sharedPlayground() {
     if (!shared) shared = await playground();
+    // A tab in the background is slowed down, and may be frozen, by the
+    // browser.
+    await shared.bringToFront();
     if (['running', 'building'].includes(await shared.evaluate(() => document.body.dataset.state))) {
         await shared.click('#stop');
         await ended(shared, 300000);
@@ -89,6 +92,7 @@ test('a program loaded by ?src= runs: its picture, its output, Escape, its statu
     assert.ok(await page.evaluate(() => document.activeElement.closest('.cm-editor') !== null),
         'the editor has the keys again');
     assert.deepStrictEqual(page.problems, []);
+    await page.close();
 });
 
 test('keys reach the program with the desktop\'s codes', async () => {
@@ -169,6 +173,8 @@ test('Share puts the source in the link, and the link opens it again', async () 
     await other.waitForFunction(() => document.body.dataset.state !== 'loading', {timeout: 240000});
     assert.strictEqual(await other.evaluate(() => document.body.dataset.source), original);
     assert.match(original, /hello from the playground/);
+    await other.close();
+    await page.close();
 });
 
 test('a damaged link opens with a message and the last source kept', async () => {
@@ -179,6 +185,7 @@ test('a damaged link opens with a message and the last source kept', async () =>
     await page.waitForFunction(() => document.body.dataset.state !== 'loading', {timeout: 240000});
     assert.match(await page.$eval('#status', (e) => e.textContent), /link's program could not be read/);
     assert.match(await page.evaluate(() => document.body.dataset.source), /hello from the playground/);
+    await page.close();
 });
 
 test('Stop ends a program that never reads its input, and Run again replaces a running one', async () => {
@@ -192,9 +199,16 @@ test('Stop ends a program that never reads its input, and Run again replaces a r
     // Run pressed again and again: one program, the latest.
     for (let i = 0; i < 20; ++i) await page.click('#run');
     await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: 300000});
-    await sleep(500);
-    const workers = page.workers().length;
+    // A terminated worker leaves the browser's list of targets a moment
+    // later (over a second here for one stopped in an endless loop); one
+    // that is still running never does.
+    let workers = page.workers().length;
+    for (const t0 = Date.now(); workers > 2 && Date.now() - t0 < 10000; workers = page.workers().length) await sleep(100);
     assert.ok(workers <= 2, `one compiler and one program, not ${workers} workers`);
+    await sleep(1000);
+    workers = page.workers().length;
+    assert.ok(workers <= 2, `still one compiler and one program, not ${workers} workers`);
+    assert.strictEqual((await state(page)).state, 'running');
     await page.click('#stop');
     await ended(page, 5000);
 });
