@@ -199,9 +199,12 @@ test('Stop ends a program that never reads its input, and Run again replaces a r
     // Run pressed again and again: one program, the latest.
     for (let i = 0; i < 20; ++i) await page.click('#run');
     await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: 300000});
-    // A terminated worker leaves the browser's list of targets a moment
-    // later (over a second here for one stopped in an endless loop); one
-    // that is still running never does.
+    // Chromium lets a terminated worker run on for up to 2 s when it is in
+    // an endless loop (as the program stopped above is) before ending it by
+    // force, and the worker of the program just started is listed a moment
+    // after the page says it runs; a worker still running after that never
+    // leaves the list.
+    await sleep(3000);
     let workers = page.workers().length;
     for (const t0 = Date.now(); workers > 2 && Date.now() - t0 < 10000; workers = page.workers().length) await sleep(100);
     assert.ok(workers <= 2, `one compiler and one program, not ${workers} workers`);
