@@ -91,6 +91,13 @@ test('a program loaded by ?src= runs: its picture, its output, Escape, its statu
     assert.match(await page.$eval('#status', (e) => e.textContent), /The program ended with status 3\./);
     assert.ok(await page.evaluate(() => document.activeElement.closest('.cm-editor') !== null),
         'the editor has the keys again');
+    // The cheatsheet the page links to is the site's, and lists the steps.
+    const sheet = await page.$eval('#cheatsheet', async (a) => {
+        const r = await fetch(a.href);
+        return {same: new URL(a.href).origin === location.origin, ok: r.ok, text: await r.text()};
+    });
+    assert.ok(sheet.same && sheet.ok, 'the cheatsheet is served by the site');
+    assert.match(sheet.text, /move_to/);
     assert.deepStrictEqual(page.problems, []);
     await page.close();
 });

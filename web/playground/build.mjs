@@ -245,7 +245,7 @@ for (const map of config.maps)
     });
 fs.writeFileSync(path.join(out, 'examples', 'examples.json'), JSON.stringify(examples, null, 1));
 
-const page = fs.readFileSync(path.join(here, 'playground.html'), 'utf8').replace('https://github.com/', 'cheatsheet.html');
+const page = fs.readFileSync(path.join(here, 'playground.html'), 'utf8');
 fs.writeFileSync(path.join(site, 'playground.html'), page);
 const cheatsheet = fs.readFileSync(path.join(config.sourceDir, 'docs/cheatsheet.md'), 'utf8');
 fs.writeFileSync(path.join(site, 'cheatsheet.html'), `<!doctype html>
