@@ -181,9 +181,13 @@ TEST(Script, TenMillionLinesRunInBoundedMemory)
     ASSERT_TRUE(r.exited) << (r.timed_out ? "timed out" : "killed");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "10000000\n");
+#ifndef PIXO_SANITIZED_BUILD
+    // AddressSanitizer keeps freed blocks in quarantine (up to 256 MB), so
+    // memory is measured in plain builds only.
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.err, m, std::regex("peak (\\d+) kB"))) << r.err;
     EXPECT_LT(std::stol(m[1]), 64L * 1024) << "peak resident memory, for a 90 MB script";
+#endif
 }
 
 // pixo-check over a folder of a passing, a failing, a crashing and a hanging
@@ -206,9 +210,14 @@ TEST(Checker, TableOfAFolderOfPrograms)
     std::ifstream from(dir.file("made/good/box.bmp"), std::ios::binary);
     std::ofstream(expected + "/box.bmp", std::ios::binary) << from.rdbuf();
 
+    auto env = no_display;
+#ifdef PIXO_SANITIZED_BUILD
+    // AddressSanitizer would turn the crash into a report and status 1.
+    env["ASAN_OPTIONS"] = "handle_segv=0";
+#endif
     const run_result r = run({PIXO_CHECK, "--time-limit", "3", "--out", dir.file("out"), programs,
                               dir.file("script.txt"), expected},
-                             dir.path(), no_display, 120);
+                             dir.path(), env, 120);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1) << r.out;
     const auto table = lines_of(r.out);

@@ -105,11 +105,12 @@ TEST_F(MotionRuns, AllButTheLastMotionOfTheRunAtTheHeadAreTakenOut)
 TEST_F(MotionRuns, ReadsNothingFromTheConnection)
 {
     perform("mm");
-    XTestFakeMotionEvent(d, DefaultScreen(d), 150, 50, CurrentTime);
-    XFlush(d);
-    // The server has made the third motion once another client's round trip
-    // is through.
+    // The third motion comes from another client, so that nothing is written
+    // to (and nothing read from) this one's connection meanwhile; the server
+    // has sent it once that client's round trip is through.
+    XTestFakeMotionEvent(x.dpy(), DefaultScreen(x.dpy()), 150, 50, CurrentTime);
     XSync(x.dpy(), False);
+    ASSERT_EQ(XEventsQueued(d, QueuedAlready), 2) << "the third motion is still unread before the skip";
     pixo::platform::skip_motion_run(d);
     EXPECT_EQ(XEventsQueued(d, QueuedAlready), 1);
     EXPECT_EQ(queue_now(), (std::vector<seen>{{'m', 2}}));
