@@ -43,9 +43,10 @@ TEST_P(WineScript, ShotsAreTheLinuxBuilds)
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, WineScript,
-    testing::Values(scripted{"drone-reach", DRONE_REACH_EXE, DRONE_REACH, {"drone-launch.bmp", "drone-refused.bmp"}},
-                    scripted{"fonts", EXAMPLES_EXE "/fonts.exe", EXAMPLE_FONTS, {"fonts-1.bmp", "fonts-2.bmp"}},
-                    scripted{"game", EXAMPLES_EXE "/game.exe", EXAMPLE_GAME, {"game-0.bmp", "game-1.bmp"}}),
+    testing::Values(
+        scripted{"drone-reach", DRONE_REACH_EXE, DRONE_REACH, {"drone-launch.bmp", "drone-refused.bmp"}},
+        scripted{"fonts", EXAMPLES_EXE "/fonts.exe", EXAMPLE_FONTS, {"fonts-1.bmp", "fonts-2.bmp"}},
+        scripted{"game", EXAMPLES_EXE "/game.exe", EXAMPLE_GAME, {"game-0.bmp", "game-1.bmp"}}),
     [](const testing::TestParamInfo<scripted>& info) {
         std::string n = info.param.name;
         for (char& c : n)
