@@ -32,8 +32,18 @@ set(PIXO_PLATFORM_INCLUDES
 # that its package configuration defines.
 set(PIXO_PLATFORM_LIBS
   $<BUILD_INTERFACE:${PIXO_SDL_IMPORT}> $<BUILD_INTERFACE:${PIXO_FREETYPE}> $<INSTALL_INTERFACE:pixo::sdl> user32)
-set(PIXO_PC_LIBS " -lSDL -lfreetype")
-set(PIXO_PC_CFLAGS " -I\${includedir}/SDL")
+
+# What a program built with pkg-config needs to link and to start: SDL's
+# import library and FreeType; the compiler's C, C++ and threads runtimes
+# linked in (as the toolchain file does for the project's own programs), so
+# that SDL.dll is the one DLL a program needs beside it.
+# PIXO_BUILT_FOR_WINDOWS lets the header stop a compiler that does not build
+# 64-bit Windows programs (the build machine's g++) with a message that
+# names the right one, rather than at the link with errors about pixo::gout.
+set(PIXO_PC_LIBS " -lSDL -lfreetype -static-libgcc -static-libstdc++ \
+-Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
+set(PIXO_PC_CFLAGS " -I\${includedir}/SDL -DPIXO_BUILT_FOR_WINDOWS")
+set(PIXO_PLATFORM_COMPILE_OPTIONS -DPIXO_BUILT_FOR_WINDOWS)
 
 # The installed library for Windows is whole: SDL's import library and DLL,
 # and FreeType, go beside the layer.
