@@ -5,9 +5,10 @@
 # would. Each .exe is run under wine as it would be on a Windows machine:
 # in a folder of its own with the prefix's SDL.dll beside it and nothing on
 # wine's search path (a DLL of the compiler's that it needs makes it fail to
-# start), on SDL's dummy driver; it loads a TrueType font and saves a BMP.
-# The build machine's g++ and CMake without the toolchain file are refused
-# with a message naming the compiler.
+# start), on SDL's dummy driver; it loads a TrueType font and saves a BMP in
+# a student's folder whose name has letters beyond any one code page, which
+# it must find and write under that name. The build machine's g++ and CMake
+# without the toolchain file are refused with a message naming the compiler.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR FONT.ttf WINE_PREFIX
 set -euo pipefail
 build=$1
@@ -22,18 +23,18 @@ cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 test -f "$tmp/prefix/include/pixo/graphics"
 test -f "$tmp/prefix/bin/SDL.dll"
 
-folder=files
+folder="Dokumentumok/Ádám ő日本"
 run() { # program: alone in a folder with SDL.dll, the font and the BMP in $folder there
   local dir
   dir=$(dirname "$1")
   cp "$tmp/prefix/bin/SDL.dll" "$dir/"
   mkdir -p "$dir/$folder"
-  cp "$font" "$dir/$folder/font.ttf"
+  cp "$font" "$dir/$folder/betű.ttf"
   (cd "$dir" && env -u WINEPATH WINEPREFIX="$wine_prefix" WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml=" \
-    SDL_VIDEODRIVER=dummy wine "$(basename "$1")" "$folder/font.ttf" "$folder/shot.bmp") ||
+    SDL_VIDEODRIVER=dummy wine "$(basename "$1")" "$folder/betű.ttf" "$folder/kép.bmp") ||
     { echo "$1 did not run to its end (status $?)" >&2; return 1; }
-  test "$(head -c 2 "$dir/$folder/shot.bmp")" = BM
-  test "$(ls "$dir/$folder")" = "$(printf 'font.ttf\nshot.bmp')"
+  test "$(head -c 2 "$dir/$folder/kép.bmp")" = BM
+  test "$(ls "$dir/$folder")" = "$(printf 'betű.ttf\nkép.bmp')"
 }
 
 # The project's toolchain file looks for Windows libraries in
