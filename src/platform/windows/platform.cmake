@@ -51,13 +51,16 @@ install(FILES $<TARGET_OBJECTS:pixo_manifest_object> DESTINATION ${CMAKE_INSTALL
 
 # What a program built with pkg-config needs to link and to start: the
 # manifest, SDL's import library and FreeType; the compiler's C, C++ and
-# threads runtimes linked in (as the toolchain file does for the project's
-# own programs), so that SDL.dll is the one DLL a program needs beside it.
+# threads runtimes linked in, so that SDL.dll is the one DLL a program needs
+# beside it. The line ends in -Bstatic: the libraries the compiler adds after
+# it (libstdc++, libgcc, winpthread's libpthread, and the import libraries of
+# Windows' own DLLs, which mingw-w64 names lib*.a) are then their static
+# ones. Unlike a --whole-archive winpthread (the toolchain file's way), this
+# takes nothing twice when a program adds those flags itself as well.
 # PIXO_BUILT_FOR_WINDOWS lets the header stop a compiler that does not build
 # 64-bit Windows programs (the build machine's g++) with a message that
 # names the right one, rather than at the link with errors about pixo::gout.
-set(PIXO_PC_LIBS " \${libdir}/pixo-manifest.o -lSDL -lfreetype -static-libgcc -static-libstdc++ \
--Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
+set(PIXO_PC_LIBS " \${libdir}/pixo-manifest.o -lSDL -lfreetype -static-libgcc -Wl,-Bstatic")
 set(PIXO_PC_CFLAGS " -I\${includedir}/SDL -DPIXO_BUILT_FOR_WINDOWS")
 set(PIXO_PLATFORM_COMPILE_OPTIONS -DPIXO_BUILT_FOR_WINDOWS)
 

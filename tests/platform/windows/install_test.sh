@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Windows build into a temporary prefix and builds a consumer
-# against it with mingw-w64 twice, with find_package(pixo) and with
-# pkg-config, as the README says someone who builds their own programs
-# would. Each .exe is run under wine as it would be on a Windows machine:
-# in a folder of its own with the prefix's SDL.dll beside it and nothing on
-# wine's search path (a DLL of the compiler's that it needs makes it fail to
-# start), on SDL's dummy driver; it loads a TrueType font and saves a BMP in
+# against it with mingw-w64, with find_package(pixo) and with pkg-config, as
+# the README says someone who builds their own programs would, and with
+# pkg-config and the toolchain file's runtime flags added by hand, which
+# must take nothing twice. Each .exe is run under wine as it would be on a
+# Windows machine: in a folder of its own with the prefix's SDL.dll beside
+# it and nothing on wine's search path (a DLL of the compiler's that it
+# needs makes it fail to start), on SDL's dummy driver; it loads a TrueType font and saves a BMP in
 # a student's folder whose name has letters beyond any one code page, which
 # it must find and write under that name. The build machine's g++ and CMake
 # without the toolchain file are refused with a message naming the compiler.
@@ -52,6 +53,14 @@ export PKG_CONFIG_PATH="$tmp/prefix/lib/pkgconfig"
 $host-g++-posix -std=c++17 -O2 "$src/tests/install/consumer/main.cpp" -o "$tmp/pc-build/consumer.exe" \
   $(pkg-config --cflags --libs pixo)
 run "$tmp/pc-build/consumer.exe"
+
+echo "-- pkg-config pixo, and the flags the toolchain file links the runtimes with"
+mkdir "$tmp/pc-flags-build"
+# shellcheck disable=SC2046
+$host-g++-posix -std=c++17 -O2 "$src/tests/install/consumer/main.cpp" -o "$tmp/pc-flags-build/consumer.exe" \
+  $(pkg-config --cflags --libs pixo) \
+  -static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic
+run "$tmp/pc-flags-build/consumer.exe"
 
 echo "-- the build machine's compiler is told which one to use"
 # shellcheck disable=SC2046
