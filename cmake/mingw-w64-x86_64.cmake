@@ -30,5 +30,6 @@ set(ENV{PKG_CONFIG_LIBDIR} "${PIXO_WINDOWS_DEPS}/lib/pkgconfig:/usr/${PIXO_MINGW
 set(ENV{PKG_CONFIG_PATH} "")
 
 # The programs need no DLLs of the compiler's beside them: its C and C++
-# runtimes and its threads library are linked in.
+# runtimes and its threads library are linked in (the installed pixo.pc
+# links them in too, for programs built with pkg-config).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")

@@ -32,8 +32,37 @@ set(PIXO_PLATFORM_INCLUDES
 # that its package configuration defines.
 set(PIXO_PLATFORM_LIBS
   $<BUILD_INTERFACE:${PIXO_SDL_IMPORT}> $<BUILD_INTERFACE:${PIXO_FREETYPE}> $<INSTALL_INTERFACE:pixo::sdl> user32)
-set(PIXO_PC_LIBS " -lSDL -lfreetype")
-set(PIXO_PC_CFLAGS " -I\${includedir}/SDL")
+
+# Every program gets the manifest that makes UTF-8 its code page
+# (manifest.rc): the project's own through pixo_program_manifest (the layer's
+# users through the layer, drone-mapgen directly), an installed pixo's users
+# through pixo::sdl and pixo.pc, as the object pixo-manifest.o beside the
+# library.
+enable_language(RC)
+add_library(pixo_manifest_object OBJECT ${CMAKE_CURRENT_LIST_DIR}/manifest.rc)
+add_library(pixo_program_manifest INTERFACE)
+# Linked into programs only: not into the layer's archive, where it would
+# be a second manifest for a program that takes the archive whole.
+target_sources(pixo_program_manifest INTERFACE
+  $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:$<TARGET_OBJECTS:pixo_manifest_object>>)
+list(APPEND PIXO_PLATFORM_LIBS $<BUILD_INTERFACE:pixo_program_manifest>)
+set(PIXO_PLATFORM_PROGRAM_LIBS pixo_program_manifest)
+install(FILES $<TARGET_OBJECTS:pixo_manifest_object> DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME pixo-manifest.o)
+
+# What a program built with pkg-config needs to link and to start: the
+# manifest, SDL's import library and FreeType; the compiler's C, C++ and
+# threads runtimes linked in, so that SDL.dll is the one DLL a program needs
+# beside it. The line ends in -Bstatic: the libraries the compiler adds after
+# it (libstdc++, libgcc, winpthread's libpthread, and the import libraries of
+# Windows' own DLLs, which mingw-w64 names lib*.a) are then their static
+# ones. Unlike a --whole-archive winpthread (the toolchain file's way), this
+# takes nothing twice when a program adds those flags itself as well.
+# PIXO_BUILT_FOR_WINDOWS lets the header stop a compiler that does not build
+# 64-bit Windows programs (the build machine's g++) with a message that
+# names the right one, rather than at the link with errors about pixo::gout.
+set(PIXO_PC_LIBS " \${libdir}/pixo-manifest.o -lSDL -lfreetype -static-libgcc -Wl,-Bstatic")
+set(PIXO_PC_CFLAGS " -I\${includedir}/SDL -DPIXO_BUILT_FOR_WINDOWS")
+set(PIXO_PLATFORM_COMPILE_OPTIONS -DPIXO_BUILT_FOR_WINDOWS)
 
 # The installed library for Windows is whole: SDL's import library and DLL,
 # and FreeType, go beside the layer.
