@@ -137,10 +137,13 @@ TEST(NoDisplay, NoTerminalFallbackWithoutADriverAsked)
 {
     temp_dir dir;
     dir.write("terkep.txt", "3 2 1 2 3 4 5 6");
-    const run_result r = run({DRONE_REACH}, dir.path(), {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}}, 10);
+    const run_result r = run({DRONE_REACH}, dir.path(),
+                             {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 10);
     ASSERT_TRUE(r.exited) << "signal " << r.signal << (r.timed_out ? ", timed out" : "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "pixo: no window can open: no video driver started (DISPLAY unset, WAYLAND_DISPLAY unset)\n");
 }
 
 // Started with standard output or error closed, as launchers and services
