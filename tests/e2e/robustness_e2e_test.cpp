@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -142,8 +143,10 @@ TEST(NoDisplay, NoTerminalFallbackWithoutADriverAsked)
     ASSERT_TRUE(r.exited) << "signal " << r.signal << (r.timed_out ? ", timed out" : "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "pixo: no window can open: no video driver started (DISPLAY unset, WAYLAND_DISPLAY unset)\n");
+    // The last line (a library may say something of its own before it).
+    const std::string said =
+        "pixo: no window can open: no video driver started (DISPLAY unset, WAYLAND_DISPLAY unset)\n";
+    EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), said.size())), said) << r.err;
 }
 
 // Started with standard output or error closed, as launchers and services
