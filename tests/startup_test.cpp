@@ -1,20 +1,22 @@
 // The layer's start-up and its clean-up at exit, seen from outside the
-// process: a library that cannot start ends the process with status 1 and
-// prints nothing; a program that shut the libraries down itself ends as it
-// returned.
+// process: video that cannot start ends the process with status 1 and one
+// line on standard error; a program that shut the libraries down itself
+// ends as it returned.
 #include "process.h"
 
 #include <gtest/gtest.h>
 
 using namespace pixo_test;
 
-TEST(Startup, VideoDriverWithoutDisplayEndsTheProcessWithStatusOneAndNoOutput)
+TEST(Startup, VideoDriverWithoutDisplayEndsTheProcessWithStatusOneAndSaysSo)
 {
     const run_result r = run({PIXO_INIT_PROBE}, "", {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ":253"}}, 20);
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    // One line, naming what did not start.
+    EXPECT_EQ(r.err.rfind("pixo: no window can open: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }
 
 TEST(Startup, WorkingDriverReachesMain)

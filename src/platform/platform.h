@@ -40,8 +40,9 @@
 namespace pixo::platform {
 
 // Starts SDL with its video subsystem (SDL_Init(SDL_INIT_VIDEO)) and
-// whatever the platform needs beside it; false when video cannot start, and
-// the layer then ends the process with status 1. headless: the program's
+// whatever the platform needs beside it; false when video cannot start,
+// after one line on standard error saying so, and the layer then ends the
+// process with status 1. headless: the program's
 // input comes from a script, and video starts without a display (SDL's
 // dummy driver) where the platform would need one.
 bool start_video(bool headless);

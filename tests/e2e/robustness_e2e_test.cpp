@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -137,10 +138,15 @@ TEST(NoDisplay, NoTerminalFallbackWithoutADriverAsked)
 {
     temp_dir dir;
     dir.write("terkep.txt", "3 2 1 2 3 4 5 6");
-    const run_result r = run({DRONE_REACH}, dir.path(), {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}}, 10);
+    const run_result r = run({DRONE_REACH}, dir.path(),
+                             {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 10);
     ASSERT_TRUE(r.exited) << "signal " << r.signal << (r.timed_out ? ", timed out" : "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
+    // The last line (a library may say something of its own before it).
+    const std::string said =
+        "pixo: no window can open: no video driver started (DISPLAY unset, WAYLAND_DISPLAY unset)\n";
+    EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), said.size())), said) << r.err;
 }
 
 // Started with standard output or error closed, as launchers and services
