@@ -12,7 +12,16 @@
 #include <cstddef>
 #include <vector>
 
+// AddressSanitizer, as g++ and clang each tell it.
 #if defined(__SANITIZE_ADDRESS__)
+#define PIXO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PIXO_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef PIXO_TEST_ASAN
 // AddressSanitizer's allocator (its header does not come with g++).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -39,7 +48,7 @@ int open_files()
 // process's size says nothing there), glibc's otherwise.
 std::size_t live_heap_bytes()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef PIXO_TEST_ASAN
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 m = mallinfo2();
