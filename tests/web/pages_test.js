@@ -9,7 +9,8 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {pageTests, state, ended, framesAtLeast, shown, press, escapeEnds, typedKeys, typeKeys} = require('./harness');
+const {pageTests, state, ended, framesAtLeast, programsListening, shown, press, escapeEnds, typedKeys, typeKeys} =
+    require('./harness');
 const {desktop, scripts, desktopShots, offeredShots, assertSameShots} = require('./shots');
 const {parseMap, render, afterPress, decode, assertPicture, deepCells} = require('./pictures');
 
@@ -191,4 +192,57 @@ test('a script of input chosen in drone-reach\'s page runs it on the map to the 
     const s = await ended(page, 120000);
     assert.strictEqual(s.status, '0', s.output);
     assertSameShots(await offeredShots(page, Object.keys(expected).length), expected);
+});
+
+// The page's intervals still set, counted from before the page's scripts
+// run: whatever a program left running must end with it.
+async function countIntervals(page) {
+    await page.evaluateOnNewDocument(() => {
+        const live = new Set();
+        const set = window.setInterval, clear = window.clearInterval;
+        window.setInterval = function (...args) {
+            const id = set.apply(this, args);
+            live.add(id);
+            return id;
+        };
+        window.clearInterval = function (id) {
+            live.delete(id);
+            return clear.call(this, id);
+        };
+        window.liveIntervals = () => live.size;
+    });
+}
+
+// [mode of endings.cpp, the status the desktop gives, what the status line
+//  says beside it, what the output holds]
+const endings = [
+    ['timer-escape', '0'],
+    ['timer-exit', '9'],
+    ['timer-return', '9'],
+    ['timer-at-once', '9'],
+];
+
+test('a program that ends with its timer running ends in the page, which stays responsive', async () => {
+    for (const [mode, status, reason, output] of endings) {
+        const page = await openPage(`tests/endings.html?mode=${mode}`, countIntervals);
+        if (mode === 'timer-escape') {
+            await framesAtLeast(page, 1);
+            await page.keyboard.press('Escape');
+        }
+        const s = await ended(page, 20000).catch(async (e) => assert.fail(`${mode}: ${e.message}`));
+        assert.strictEqual(s.state, 'exited', mode);
+        assert.strictEqual(s.status, status, `${mode}: ${s.output}`);
+        const line = await page.$eval('#status', (e) => e.textContent);
+        assert.ok(line.startsWith(`The program ended with status ${status}.`), `${mode}: ${line}`);
+        if (reason) assert.match(line, reason, mode);
+        else assert.strictEqual(line, `The program ended with status ${status}.`, mode);
+        if (output) assert.match(s.output, output, mode);
+        assert.strictEqual(await programsListening(page), 0, `${mode}: programs listening`);
+        assert.strictEqual(await page.evaluate(() => window.liveIntervals()), 0, `${mode}: timers left running`);
+        await new Promise((r) => setTimeout(r, 200));
+        assert.deepStrictEqual(await page.evaluate(() => [document.body.dataset.state, document.body.dataset.status]),
+            ['exited', status], `${mode}: later`);
+        assert.deepStrictEqual(page.problems, [], mode);
+        await page.close();
+    }
 });

@@ -11,7 +11,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {pageTests, state, ended, framesAtLeast, shown, press} = require('./harness');
+const {pageTests, state, ended, framesAtLeast, shown, press, programsListening} = require('./harness');
 const {parseMap, render, afterPress, assertPicture, deepCells} = require('./pictures');
 
 const [site, source] = process.argv.slice(2);
@@ -21,18 +21,6 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const maps = {};
 for (const name of ['lake', 'coast', 'worked-example'])
     maps[name] = parseMap(fs.readFileSync(path.join(source, 'maps', name, 'terkep.txt'), 'utf8'));
-
-// The number of key listeners on the window: one per live program.
-async function programsListening(page) {
-    const session = await page.createCDPSession();
-    try {
-        const {result} = await session.send('Runtime.evaluate', {expression: 'window'});
-        const {listeners} = await session.send('DOMDebugger.getEventListeners', {objectId: result.objectId});
-        return listeners.filter((l) => l.type === 'keydown').length;
-    } finally {
-        await session.detach();
-    }
-}
 
 // Waits until the page runs a program whose window has the map's size and
 // that has presented, then for half a second more, in which nothing else
