@@ -92,6 +92,25 @@ var pixoPage = (function () {
         });
     }
 
+    // How a program that did not exit ended (Module.onAbort's what), in the
+    // desktop's terms: the status a shell would show and one sentence.
+    function abnormalEnding(what) {
+        var text = String(what && what.message || what || '');
+        if (text === '' || /^Aborted\(\)/.test(text))
+            return {status: 134, reason: 'The program stopped itself (abort(), or a failed check such as assert).'};
+        if (/^uncaught exception$/.test(text))
+            return {status: 134, reason: 'An exception was thrown and not caught (what it said is above).'};
+        if (/unreachable/.test(text))
+            return {status: 134, reason: 'The program stopped at a trap (on the desktop: an abort).'};
+        if (/out of bounds|Maximum call stack|stack overflow/i.test(text))
+            return {status: 139, reason: 'The program used memory it does not own, or recursed too deep ' +
+                '(on the desktop: a segmentation fault).'};
+        if (/divide by zero|integer overflow|remainder by zero/i.test(text))
+            return {status: 136, reason: 'The program divided an integer by zero (on the desktop: a floating-point ' +
+                'exception).'};
+        return {status: 134, reason: 'The program stopped with an error: ' + text};
+    }
+
     function start(factory, options, ticket) {
         echo = !!options.echo;
         output.textContent = '';
@@ -100,6 +119,20 @@ var pixoPage = (function () {
         var finish;
         var r = {ready: null, ended: new Promise(function (resolve) { finish = resolve; }), done: false};
         current = r;
+        var running = false; // the runtime is up: what ends now is the program
+        // A status as a POSIX shell sees it (exit(256) is 0, exit(-1) 255),
+        // and the sentence beside it.
+        function ended(status, reason) {
+            r.done = true;
+            if (mine()) {
+                status &= 255;
+                statusLine.textContent = 'The program ended with status ' + status + '.' + (reason ? ' ' + reason : '');
+                document.body.dataset.status = String(status);
+                setState('exited');
+                keys.release(false);
+            }
+            finish();
+        }
         var settings = {
             canvas: canvas,
             arguments: options.args || [],
@@ -122,19 +155,17 @@ var pixoPage = (function () {
                 for (var name in env) m.ENV[name] = env[name];
                 if (options.onModule) options.onModule(m, m.FS);
             }],
-            onExit: function (code) {
-                r.done = true;
-                if (mine()) {
-                    statusLine.textContent = 'The program ended with status ' + code + '.';
-                    document.body.dataset.status = String(code);
-                    setState('exited');
-                }
-                finish();
-            },
+            onRuntimeInitialized: function () { running = true; },
+            onExit: function (code) { ended(code, ''); },
             onAbort: function (what) {
+                if (running) {
+                    var e = abnormalEnding(what);
+                    ended(e.status, e.reason);
+                    return;
+                }
                 r.done = true;
                 if (mine()) {
-                    statusLine.textContent = 'The program stopped: ' + what;
+                    statusLine.textContent = 'The program could not be started: ' + what;
                     setState('failed');
                     keys.release(false);
                 }
@@ -202,6 +233,11 @@ var pixoPage = (function () {
     // starts (the program's from then on), args its arguments, env variables
     // of its environment, onModule(module, FS) called before it starts, echo
     // its output to the console as well.
+    // The page shows how the program ended: its exit status, or for an
+    // abnormal end (abort(), an exception no one caught, a trap) the status
+    // the desktop would give (134, 139, 136) and a sentence saying why; the
+    // state is then "exited". A program that could not be started leaves
+    // the state "failed".
     // Resolves to the module once it has started, to null when a later
     // request came first; rejects with the options' error when this is
     // still the latest request (the page has then no program running).

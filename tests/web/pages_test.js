@@ -220,9 +220,17 @@ const endings = [
     ['timer-exit', '9'],
     ['timer-return', '9'],
     ['timer-at-once', '9'],
+    ['exit-256', '0'],
+    ['exit-minus-1', '255'],
+    ['abort', '134', /stopped itself \(abort\(\)/],
+    ['throw', '134', /exception .*not caught/,
+        /terminate called after throwing an instance of 'std::runtime_error'\n {2}what\(\): {2}the level file is missing\n/],
+    ['throw-after-wait', '134', /exception .*not caught/,
+        /terminate called after throwing an instance of 'std::out_of_range'\n {2}what\(\): {2}row 41 of 40\n/],
+    ['wild-write', '139', /memory it does not own/],
 ];
 
-test('a program that ends with its timer running ends in the page, which stays responsive', async () => {
+test('the page tells how a program ended, whatever it left running, and stays responsive', async () => {
     for (const [mode, status, reason, output] of endings) {
         const page = await openPage(`tests/endings.html?mode=${mode}`, countIntervals);
         if (mode === 'timer-escape') {
