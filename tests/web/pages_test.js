@@ -254,3 +254,32 @@ test('the page tells how a program ended, whatever it left running, and stays re
         await page.close();
     }
 });
+
+test('FILES named with # and % reach the program, and a log closed 3000 times is one download', async () => {
+    // Every download's contents are made into a blob: counted.
+    const page = await openPage('tests/page_files.html', async (p) => {
+        await p.evaluateOnNewDocument(() => {
+            const make = URL.createObjectURL;
+            window.blobsMade = 0;
+            URL.createObjectURL = function (...args) {
+                ++window.blobsMade;
+                return make.apply(this, args);
+            };
+        });
+    });
+    const s = await ended(page);
+    assert.deepStrictEqual([s.state, s.status], ['exited', '0'], s.output);
+    assert.strictEqual(s.output, 'level#1.txt: one\n100%.txt: two\nlogged 3000 lines\n');
+    const links = await page.$$eval('#downloads a', (as) => Promise.all(as.map(async (a) =>
+        [a.download, await (await fetch(a.href)).text()])));
+    assert.strictEqual(links.length, 1, JSON.stringify(links.map(([name]) => name)));
+    const [name, text] = links[0];
+    assert.strictEqual(name, 'log.txt');
+    const lines = text.split('\n');
+    assert.deepStrictEqual([lines.length, lines[0], lines[2999]], [3001, 'line 1', 'line 3000']);
+    // The closes cost the page a blob each before; now a blob per file
+    // whatever the number of closes.
+    assert.ok(await page.evaluate(() => window.blobsMade) <= 2, `${await page.evaluate(() => window.blobsMade)} blobs`);
+    assert.deepStrictEqual(page.problems, []);
+    await page.close();
+});
