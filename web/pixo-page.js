@@ -281,12 +281,22 @@ var pixoPage = (function () {
         }).then(function (buffer) { return new Uint8Array(buffer); });
     }
 
-    // The bytes of a file from a file input. A folder given there (or a file
-    // gone since it was chosen) cannot be read: a clear error, not the
-    // browser's NotFoundError.
+    // The largest file the page hands to a program: the page keeps the bytes
+    // and gives each start a copy of its own, and a program has at most
+    // 2 GiB of memory to read them into.
+    var largestFile = 1024 * 1024 * 1024;
+
+    // The bytes of a file from a file input. A file larger than largestFile,
+    // a folder given there or a file gone since it was chosen cannot be
+    // read: a clear error, not the browser's NotFoundError.
     function readFile(file) {
+        if (file.size > largestFile) {
+            return Promise.reject(new Error('"' + file.name + '" is too large: ' + file.size + ' bytes, and the page ' +
+                'takes files of up to ' + largestFile + ' bytes (1 GiB)'));
+        }
         return file.arrayBuffer().then(function (buffer) { return new Uint8Array(buffer); }, function () {
-            throw new Error('"' + file.name + '" cannot be read; a folder cannot be used, only a file');
+            throw new Error('"' + file.name + '" cannot be read: it is a folder, or gone since it was chosen; ' +
+                'only a file can be used');
         });
     }
 
