@@ -4,13 +4,17 @@
 # TARGET.html beside TARGET.js and TARGET.wasm (the target's output name
 # standing for TARGET when it has one), which are the whole page. The page
 # shows the program's window in its canvas, its standard output and error
-# under it, and how it ended ("The program ended with status N."). Every
-# file the program writes is offered as a download; the page's file input
-# puts the chosen files in the program's working folder and starts it again,
-# for programs that read files; a script of input chosen in the page runs
-# the program on it (PIXO_SCRIPT), its shots offered as downloads. For tests
-# and tools the page keeps its state on document.body.dataset: state
-# (starting, running, exited, failed) and status (the exit status).
+# under it, and how it ended ("The program ended with status N.", N as a
+# shell sees it; for abort(), an exception no one caught or a wild memory
+# access the desktop's status, 134 or 139, and a sentence saying why). Every
+# file the program writes is offered as a download, once the program waits
+# or ends; the page's file input puts the chosen files (up to 1 GiB each) in
+# the program's working folder and starts it again, for programs that read
+# files; a script of input chosen in the page runs the program on it
+# (PIXO_SCRIPT), its shots offered as downloads. For tests and tools the
+# page keeps its state on document.body.dataset: state (starting, running,
+# exited, failed: the program could not be started) and status (the exit
+# status).
 #
 #   TITLE  the page's title and heading (default: the output name)
 #   HELP   one line under the heading, such as the program's keys

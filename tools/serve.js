@@ -3,7 +3,9 @@
 // As a module: serve(dir, port) resolves to the listening http.Server.
 //
 // Only regular files whose real path (symbolic links resolved) lies inside
-// the folder's real path are served, to GET and HEAD. A request that cannot
+// the folder's real path are served, to GET and HEAD, checked on the file
+// once it is open, and sent as the client reads, so that memory stays
+// bounded however large the file and slow the client. A request that cannot
 // be a path (bad percent-encoding, a NUL byte) gets 400; anything else
 // outside the folder or missing gets 404, another method 405. Requests
 // whose Host header does not name this server's loopback address and port
@@ -15,6 +17,7 @@
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
+const {pipeline} = require('stream');
 
 const types = {
     '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
@@ -46,33 +49,63 @@ function hostAllowed(host, port) {
     return names.some((n) => h === `${n}:${port}` || (port === 80 && h === n));
 }
 
-// The file for rel, opened, with its stat, when it is a regular file inside
-// realRoot; null otherwise.
-async function openInside(realRoot, rel) {
-    const lexical = path.join(realRoot, path.normalize(rel));
-    if (!lexical.startsWith(realRoot + path.sep)) return null;
-    let real;
+// The real path of an open file: on Linux the kernel's name for it; null
+// where the system has no /proc/self/fd.
+async function openedPath(handle) {
     try {
-        real = await fs.promises.realpath(lexical);
+        return await fs.promises.readlink(`/proc/self/fd/${handle.fd}`);
     } catch (e) {
         return null;
     }
-    if (!real.startsWith(realRoot + path.sep)) return null;
+}
+
+// The real path of the open file (its stat given) when it lies inside
+// realRoot, or null. Where the system cannot name an open file, the path
+// as it resolves now stands for it when it leads to the same device and
+// inode: a path inside the folder to the very file opened.
+async function realInside(realRoot, lexical, handle, stat) {
+    const inside = (p) => (p !== null && p.startsWith(realRoot + path.sep) ? p : null);
+    const named = await openedPath(handle);
+    if (named !== null) return inside(named);
+    try {
+        const real = await fs.promises.realpath(lexical);
+        const now = await fs.promises.stat(real);
+        return now.dev === stat.dev && now.ino === stat.ino ? inside(real) : null;
+    } catch (e) {
+        return null;
+    }
+}
+
+// The file for rel, opened, with its stat, when it is a regular file inside
+// realRoot; null otherwise. The check is made on the file opened, after it
+// is open: a folder on the way swapped for a link to elsewhere between a
+// check and the open cannot hand out a file from outside.
+async function openInside(realRoot, rel) {
+    const lexical = path.join(realRoot, path.normalize(rel));
+    if (!lexical.startsWith(realRoot + path.sep)) return null;
+    // The path must lead inside as it stands too, so that what lies outside
+    // (a device behind a link, say) is not even opened in the usual case.
+    try {
+        if (!(await fs.promises.realpath(lexical)).startsWith(realRoot + path.sep)) return null;
+    } catch (e) {
+        return null;
+    }
     // O_NONBLOCK: a FIFO placed in the folder must not keep the request
     // waiting in open(); it is refused below as not a regular file.
     let handle;
     try {
-        handle = await fs.promises.open(real, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
+        handle = await fs.promises.open(lexical, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK | fs.constants.O_NOCTTY);
     } catch (e) {
         return null;
     }
-    let stat = null;
+    let stat = null, real = null;
     try {
         stat = await handle.stat();
+        if (stat.isFile()) real = await realInside(realRoot, lexical, handle, stat);
     } catch (e) {
-        // left as null: closed below
+        real = null;
     }
-    if (!stat || !stat.isFile()) {
+    if (real === null) {
         await handle.close();
         return null;
     }
@@ -95,18 +128,27 @@ function serve(dir, port = 0) {
             if (rel === null) return end(400);
             const file = await openInside(realRoot, rel);
             if (!file) return end(404);
-            let data;
-            try {
-                data = req.method === 'HEAD' ? undefined : await file.handle.readFile();
-            } finally {
-                await file.handle.close();
-            }
-            end(200, {
+            const headers = {
+                'X-Content-Type-Options': 'nosniff',
                 'Content-Type': types[path.extname(file.real)] || 'application/octet-stream',
-                'Content-Length': String(data ? data.length : file.stat.size),
-            }, data);
+                'Content-Length': String(file.stat.size),
+            };
+            if (req.method === 'HEAD' || file.stat.size === 0) {
+                await file.handle.close();
+                res.writeHead(200, headers);
+                return res.end();
+            }
+            res.writeHead(200, headers);
+            // The file as long as it was when opened, a piece at a time as
+            // the client takes it, so that a slow client holds a buffer of
+            // the stream's, not the file. A file that shrank meanwhile ends
+            // the answer short, the connection closed, as a client can tell.
+            const stream = file.handle.createReadStream({start: 0, end: file.stat.size - 1});
+            pipeline(stream, res, (err) => {
+                if (err || stream.bytesRead < file.stat.size) res.destroy();
+            });
         } catch (e) {
-            // A read that failed part-way; the server goes on.
+            // A request that failed before its answer began; the server goes on.
             if (!res.headersSent) end(500);
             else res.destroy();
         }

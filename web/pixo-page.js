@@ -92,6 +92,25 @@ var pixoPage = (function () {
         });
     }
 
+    // How a program that did not exit ended (Module.onAbort's what), in the
+    // desktop's terms: the status a shell would show and one sentence.
+    function abnormalEnding(what) {
+        var text = String(what && what.message || what || '');
+        if (text === '' || /^Aborted\(\)/.test(text))
+            return {status: 134, reason: 'The program stopped itself (abort(), or a failed check such as assert).'};
+        if (/^uncaught exception$/.test(text))
+            return {status: 134, reason: 'An exception was thrown and not caught (what it said is above).'};
+        if (/unreachable/.test(text))
+            return {status: 134, reason: 'The program stopped at a trap (on the desktop: an abort).'};
+        if (/out of bounds|Maximum call stack|stack overflow/i.test(text))
+            return {status: 139, reason: 'The program used memory it does not own, or recursed too deep ' +
+                '(on the desktop: a segmentation fault).'};
+        if (/divide by zero|integer overflow|remainder by zero/i.test(text))
+            return {status: 136, reason: 'The program divided an integer by zero (on the desktop: a floating-point ' +
+                'exception).'};
+        return {status: 134, reason: 'The program stopped with an error: ' + text};
+    }
+
     function start(factory, options, ticket) {
         echo = !!options.echo;
         output.textContent = '';
@@ -100,6 +119,22 @@ var pixoPage = (function () {
         var finish;
         var r = {ready: null, ended: new Promise(function (resolve) { finish = resolve; }), done: false};
         current = r;
+        var running = false; // the runtime is up: what ends now is the program
+        var atEnd = null;    // what onModule asked to run when the program ends
+        // A status as a POSIX shell sees it (exit(256) is 0, exit(-1) 255),
+        // and the sentence beside it.
+        function ended(status, reason) {
+            r.done = true;
+            if (atEnd) atEnd();
+            if (mine()) {
+                status &= 255;
+                statusLine.textContent = 'The program ended with status ' + status + '.' + (reason ? ' ' + reason : '');
+                document.body.dataset.status = String(status);
+                setState('exited');
+                keys.release(false);
+            }
+            finish();
+        }
         var settings = {
             canvas: canvas,
             arguments: options.args || [],
@@ -120,21 +155,19 @@ var pixoPage = (function () {
                 for (var path in files) m.FS.writeFile(path, files[path], {canOwn: true});
                 var env = options.env || {};
                 for (var name in env) m.ENV[name] = env[name];
-                if (options.onModule) options.onModule(m, m.FS);
+                if (options.onModule) atEnd = options.onModule(m, m.FS) || null;
             }],
-            onExit: function (code) {
-                r.done = true;
-                if (mine()) {
-                    statusLine.textContent = 'The program ended with status ' + code + '.';
-                    document.body.dataset.status = String(code);
-                    setState('exited');
-                }
-                finish();
-            },
+            onRuntimeInitialized: function () { running = true; },
+            onExit: function (code) { ended(code, ''); },
             onAbort: function (what) {
+                if (running) {
+                    var e = abnormalEnding(what);
+                    ended(e.status, e.reason);
+                    return;
+                }
                 r.done = true;
                 if (mine()) {
-                    statusLine.textContent = 'The program stopped: ' + what;
+                    statusLine.textContent = 'The program could not be started: ' + what;
                     setState('failed');
                     keys.release(false);
                 }
@@ -200,8 +233,14 @@ var pixoPage = (function () {
     // from load); options (or a promise of them, such as files still being
     // fetched): files {path: bytes} handed to its file system before it
     // starts (the program's from then on), args its arguments, env variables
-    // of its environment, onModule(module, FS) called before it starts, echo
-    // its output to the console as well.
+    // of its environment, onModule(module, FS) called before it starts (a
+    // function it returns is called when the program has ended, before the
+    // page says so), echo its output to the console as well.
+    // The page shows how the program ended: its exit status, or for an
+    // abnormal end (abort(), an exception no one caught, a trap) the status
+    // the desktop would give (134, 139, 136) and a sentence saying why; the
+    // state is then "exited". A program that could not be started leaves
+    // the state "failed".
     // Resolves to the module once it has started, to null when a later
     // request came first; rejects with the options' error when this is
     // still the latest request (the page has then no program running).
@@ -242,25 +281,47 @@ var pixoPage = (function () {
         }).then(function (buffer) { return new Uint8Array(buffer); });
     }
 
-    // The bytes of a file from a file input. A folder given there (or a file
-    // gone since it was chosen) cannot be read: a clear error, not the
-    // browser's NotFoundError.
+    // The largest file the page hands to a program: the page keeps the bytes
+    // and gives each start a copy of its own, and a program has at most
+    // 2 GiB of memory to read them into.
+    var largestFile = 1024 * 1024 * 1024;
+
+    // The bytes of a file from a file input. A file larger than largestFile,
+    // a folder given there or a file gone since it was chosen cannot be
+    // read: a clear error, not the browser's NotFoundError.
     function readFile(file) {
+        if (file.size > largestFile) {
+            return Promise.reject(new Error('"' + file.name + '" is too large: ' + file.size + ' bytes, and the page ' +
+                'takes files of up to ' + largestFile + ' bytes (1 GiB)'));
+        }
         return file.arrayBuffer().then(function (buffer) { return new Uint8Array(buffer); }, function () {
-            throw new Error('"' + file.name + '" cannot be read; a folder cannot be used, only a file');
+            throw new Error('"' + file.name + '" cannot be read: it is a folder, or gone since it was chosen; ' +
+                'only a file can be used');
         });
     }
 
     // Offers every file a program writes as a download in box (an element
     // holding a <ul>), shown from the first file on: a file counts as
-    // written when it is closed after being opened for writing, and the
-    // link holds what it held then. Files under /tmp, /dev and /proc are
-    // left out. Returns the onModule for run(); each run starts a new list.
+    // written when it is closed after being opened for writing. Its link is
+    // made, or made again, once the program lets the page run (it waits for
+    // input, or it has ended), and holds what the file held then: a file
+    // closed many times in one go (a log written a line at a time) is read
+    // once, not at every close. While a program keeps writing, links are
+    // made again at most as often as keeps their copying under a
+    // twentieth of the page's time. Files under /tmp, /dev and /proc, and
+    // files gone by then, are left out. Returns the onModule for run();
+    // each run starts a new list.
     function offerDownloads(box) {
         var list = box.querySelector('ul');
         var links = {};
 
         function offer(FS, path) {
+            var bytes;
+            try {
+                bytes = FS.readFile(path);
+            } catch (e) {
+                return; // removed or renamed since it was closed
+            }
             var name = path.replace(/^.*\//, '');
             var type = /\.bmp$/i.test(name) ? 'image/bmp' : 'application/octet-stream';
             var a = links[path];
@@ -272,7 +333,7 @@ var pixoPage = (function () {
             } else {
                 URL.revokeObjectURL(a.href);
             }
-            a.href = URL.createObjectURL(new Blob([FS.readFile(path)], {type: type}));
+            a.href = URL.createObjectURL(new Blob([bytes], {type: type}));
             a.download = name;
             a.textContent = name;
             box.hidden = false;
@@ -283,12 +344,35 @@ var pixoPage = (function () {
             links = {};
             list.textContent = '';
             box.hidden = true;
+            var closed = {};   // paths written and closed since their links were made
+            var timer = null;  // the coming offerClosed
+            var notBefore = 0; // when offerClosed may run next
+
+            function offerClosed() {
+                timer = null;
+                var began = performance.now();
+                var paths = Object.keys(closed);
+                closed = {};
+                paths.forEach(function (path) { offer(FS, path); });
+                var now = performance.now();
+                notBefore = now + 19 * (now - began);
+            }
+
             var close = FS.close;
             FS.close = function (stream) {
                 var written = (stream.flags & 3) !== 0; // O_WRONLY or O_RDWR
                 var result = close.apply(this, arguments);
-                if (written && stream.path && !/^\/(tmp|dev|proc)\//.test(stream.path)) offer(FS, stream.path);
+                if (written && stream.path && !/^\/(tmp|dev|proc)\//.test(stream.path)) {
+                    closed[stream.path] = true;
+                    // Runs once the program lets the page run.
+                    if (timer === null) timer = setTimeout(offerClosed, Math.max(0, notBefore - performance.now()));
+                }
                 return result;
+            };
+            // At the end, what is left is offered at once.
+            return function () {
+                if (timer !== null) clearTimeout(timer);
+                offerClosed();
             };
         };
     }
@@ -305,8 +389,10 @@ var pixoPage = (function () {
         var input = document.getElementById('files');
         var scriptInput = document.getElementById('script');
         var onModule = offerDownloads(document.getElementById('downloads'));
+        // The names are the files' own, beside the page: a '#', '%' or '?'
+        // in one is no part of a URL's path as it stands.
         var fetched = Promise.all(settings.files.map(function (name) {
-            return fetchBytes(name).then(function (bytes) { files[name] = bytes; });
+            return fetchBytes(encodeURIComponent(name)).then(function (bytes) { files[name] = bytes; });
         }));
 
         function start(ready) {

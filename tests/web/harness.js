@@ -69,6 +69,18 @@ async function framesAtLeast(page, n, timeout = 30000) {
     await page.waitForFunction((k) => Number(document.body.dataset.frames) >= k, {timeout, polling: 10}, n);
 }
 
+// The number of key listeners on the window: one per live program.
+async function programsListening(page) {
+    const session = await page.createCDPSession();
+    try {
+        const {result} = await session.send('Runtime.evaluate', {expression: 'window'});
+        const {listeners} = await session.send('DOMDebugger.getEventListeners', {objectId: result.objectId});
+        return listeners.filter((l) => l.type === 'keydown').length;
+    } finally {
+        await session.detach();
+    }
+}
+
 // The 0xRRGGBB pixel (x, y) of a picture from shown().
 const pixelAt = (p, x, y) => p.px[y * p.w + x];
 
@@ -138,5 +150,5 @@ async function typeKeys(page) {
     }
 }
 
-module.exports = {serve, launch, open, pageTests, state, ended, framesAtLeast, pixelAt, shown, settled, answered,
-    press, escapeEnds, typedKeys, typeKeys};
+module.exports = {serve, launch, open, pageTests, state, ended, framesAtLeast, programsListening, pixelAt, shown, settled,
+    answered, press, escapeEnds, typedKeys, typeKeys};

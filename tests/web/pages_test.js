@@ -9,7 +9,8 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {pageTests, state, ended, framesAtLeast, shown, press, escapeEnds, typedKeys, typeKeys} = require('./harness');
+const {pageTests, state, ended, framesAtLeast, programsListening, shown, press, escapeEnds, typedKeys, typeKeys} =
+    require('./harness');
 const {desktop, scripts, desktopShots, offeredShots, assertSameShots} = require('./shots');
 const {parseMap, render, afterPress, decode, assertPicture, deepCells} = require('./pictures');
 
@@ -191,4 +192,94 @@ test('a script of input chosen in drone-reach\'s page runs it on the map to the 
     const s = await ended(page, 120000);
     assert.strictEqual(s.status, '0', s.output);
     assertSameShots(await offeredShots(page, Object.keys(expected).length), expected);
+});
+
+// The page's intervals still set, counted from before the page's scripts
+// run: whatever a program left running must end with it.
+async function countIntervals(page) {
+    await page.evaluateOnNewDocument(() => {
+        const live = new Set();
+        const set = window.setInterval, clear = window.clearInterval;
+        window.setInterval = function (...args) {
+            const id = set.apply(this, args);
+            live.add(id);
+            return id;
+        };
+        window.clearInterval = function (id) {
+            live.delete(id);
+            return clear.call(this, id);
+        };
+        window.liveIntervals = () => live.size;
+    });
+}
+
+// [mode of endings.cpp, the status the desktop gives, what the status line
+//  says beside it, what the output holds]
+const endings = [
+    ['timer-escape', '0'],
+    ['timer-exit', '9'],
+    ['timer-return', '9'],
+    ['timer-at-once', '9'],
+    ['exit-256', '0'],
+    ['exit-minus-1', '255'],
+    ['abort', '134', /stopped itself \(abort\(\)/],
+    ['throw', '134', /exception .*not caught/,
+        /terminate called after throwing an instance of 'std::runtime_error'\n {2}what\(\): {2}the level file is missing\n/],
+    ['throw-after-wait', '134', /exception .*not caught/,
+        /terminate called after throwing an instance of 'std::out_of_range'\n {2}what\(\): {2}row 41 of 40\n/],
+    ['wild-write', '139', /memory it does not own/],
+];
+
+test('the page tells how a program ended, whatever it left running, and stays responsive', async () => {
+    for (const [mode, status, reason, output] of endings) {
+        const page = await openPage(`tests/endings.html?mode=${mode}`, countIntervals);
+        if (mode === 'timer-escape') {
+            await framesAtLeast(page, 1);
+            await page.keyboard.press('Escape');
+        }
+        const s = await ended(page, 20000).catch(async (e) => assert.fail(`${mode}: ${e.message}`));
+        assert.strictEqual(s.state, 'exited', mode);
+        assert.strictEqual(s.status, status, `${mode}: ${s.output}`);
+        const line = await page.$eval('#status', (e) => e.textContent);
+        assert.ok(line.startsWith(`The program ended with status ${status}.`), `${mode}: ${line}`);
+        if (reason) assert.match(line, reason, mode);
+        else assert.strictEqual(line, `The program ended with status ${status}.`, mode);
+        if (output) assert.match(s.output, output, mode);
+        assert.strictEqual(await programsListening(page), 0, `${mode}: programs listening`);
+        assert.strictEqual(await page.evaluate(() => window.liveIntervals()), 0, `${mode}: timers left running`);
+        await new Promise((r) => setTimeout(r, 200));
+        assert.deepStrictEqual(await page.evaluate(() => [document.body.dataset.state, document.body.dataset.status]),
+            ['exited', status], `${mode}: later`);
+        assert.deepStrictEqual(page.problems, [], mode);
+        await page.close();
+    }
+});
+
+test('FILES named with # and % reach the program, and a log closed 3000 times is one download', async () => {
+    // Every download's contents are made into a blob: counted.
+    const page = await openPage('tests/page_files.html', async (p) => {
+        await p.evaluateOnNewDocument(() => {
+            const make = URL.createObjectURL;
+            window.blobsMade = 0;
+            URL.createObjectURL = function (...args) {
+                ++window.blobsMade;
+                return make.apply(this, args);
+            };
+        });
+    });
+    const s = await ended(page);
+    assert.deepStrictEqual([s.state, s.status], ['exited', '0'], s.output);
+    assert.strictEqual(s.output, 'level#1.txt: one\n100%.txt: two\nlogged 3000 lines\n');
+    const links = await page.$$eval('#downloads a', (as) => Promise.all(as.map(async (a) =>
+        [a.download, await (await fetch(a.href)).text()])));
+    assert.strictEqual(links.length, 1, JSON.stringify(links.map(([name]) => name)));
+    const [name, text] = links[0];
+    assert.strictEqual(name, 'log.txt');
+    const lines = text.split('\n');
+    assert.deepStrictEqual([lines.length, lines[0], lines[2999]], [3001, 'line 1', 'line 3000']);
+    // The closes cost the page a blob each before; now a blob per file
+    // whatever the number of closes.
+    assert.ok(await page.evaluate(() => window.blobsMade) <= 2, `${await page.evaluate(() => window.blobsMade)} blobs`);
+    assert.deepStrictEqual(page.problems, []);
+    await page.close();
 });

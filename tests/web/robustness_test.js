@@ -1,8 +1,8 @@
 // The drone-reach page under hurried use, in headless Chromium: maps chosen
 // faster than programs start and end, keys pressed while a program starts,
-// a folder given to the file input. How many programs are alive is counted
-// from outside the page: each live program listens for keys on the window,
-// and the browser's debugger lists those listeners.
+// a folder or a file too large given to the file input. How many programs
+// are alive is counted from outside the page: each live program listens for
+// keys on the window, and the browser's debugger lists those listeners.
 // Usage: node robustness_test.js SITE-DIR SOURCE-DIR
 'use strict';
 
@@ -11,7 +11,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {pageTests, state, ended, framesAtLeast, shown, press} = require('./harness');
+const {pageTests, state, ended, framesAtLeast, shown, press, programsListening} = require('./harness');
 const {parseMap, render, afterPress, assertPicture, deepCells} = require('./pictures');
 
 const [site, source] = process.argv.slice(2);
@@ -21,18 +21,6 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const maps = {};
 for (const name of ['lake', 'coast', 'worked-example'])
     maps[name] = parseMap(fs.readFileSync(path.join(source, 'maps', name, 'terkep.txt'), 'utf8'));
-
-// The number of key listeners on the window: one per live program.
-async function programsListening(page) {
-    const session = await page.createCDPSession();
-    try {
-        const {result} = await session.send('Runtime.evaluate', {expression: 'window'});
-        const {listeners} = await session.send('DOMDebugger.getEventListeners', {objectId: result.objectId});
-        return listeners.filter((l) => l.type === 'keydown').length;
-    } finally {
-        await session.detach();
-    }
-}
 
 // Waits until the page runs a program whose window has the map's size and
 // that has presented, then for half a second more, in which nothing else
@@ -164,18 +152,37 @@ for (const delay of [0, 10, 20]) {
     });
 }
 
-test('a folder given to the file input gets a message, and the page goes on', async () => {
-    const page = await openPage('drone-reach.html?map=lake');
-    await framesAtLeast(page, 1);
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-folder-'));
-    await (await page.$('#upload')).uploadFile(folder);
-    const s = await ended(page);
-    assert.strictEqual(s.state, 'failed');
-    assert.match(s.output, new RegExp(`The map cannot be loaded: "${path.basename(folder)}" cannot be read`));
-    assert.strictEqual(await programsListening(page), 0, 'programs alive');
-    assert.deepStrictEqual(page.problems, []);
-    await page.select('#map', 'coast');
-    await runningMap(page, maps.coast);
-    assertPicture(await shown(page), maps.coast, render(maps.coast), 'coast after the folder');
-    fs.rmSync(folder, {recursive: true});
-});
+// [what, makes it in a folder and returns its path, the message's rest]
+const unreadable = [
+    ['a folder', (dir) => fs.mkdtempSync(path.join(dir, 'pixo-folder-')), 'cannot be read: it is a folder'],
+    // Sparse: it takes no room on the disk.
+    ['a 3 GiB file', (dir) => {
+        const file = path.join(dir, 'huge.txt');
+        const fd = fs.openSync(file, 'w');
+        fs.ftruncateSync(fd, 3 * 1024 ** 3);
+        fs.closeSync(fd);
+        return file;
+    }, 'is too large: 3221225472 bytes, and the page takes files of up to 1073741824 bytes (1 GiB)'],
+];
+
+for (const [what, make, message] of unreadable) {
+    test(`${what} given to the file input gets a message that says what it is, and the page goes on`, async () => {
+        const page = await openPage('drone-reach.html?map=lake');
+        await framesAtLeast(page, 1);
+        const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-upload-'));
+        try {
+            const given = make(dir);
+            await (await page.$('#upload')).uploadFile(given);
+            const s = await ended(page);
+            assert.strictEqual(s.state, 'failed');
+            assert.ok(s.output.includes(`The map cannot be loaded: "${path.basename(given)}" ${message}`), s.output);
+            assert.strictEqual(await programsListening(page), 0, 'programs alive');
+            assert.deepStrictEqual(page.problems, []);
+            await page.select('#map', 'coast');
+            await runningMap(page, maps.coast);
+            assertPicture(await shown(page), maps.coast, render(maps.coast), `coast after ${what}`);
+        } finally {
+            fs.rmSync(dir, {recursive: true, force: true});
+        }
+    });
+}

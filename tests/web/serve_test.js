@@ -2,13 +2,15 @@
 // bytes: each row's status and headers, and after every row a plain request
 // still answered (nothing a request sends ends the server). The site is
 // served through a symbolic link to its folder, and holds links that lead
-// out of it, a link that stays inside, a folder and a FIFO.
+// out of it, a link that stays inside, a folder, a FIFO, a file larger than
+// a whole read can take, and a folder that another process swaps for a link
+// to outside while it is requested.
 // Usage: node serve_test.js
 'use strict';
 
 const test = require('node:test');
 const assert = require('node:assert');
-const {execFileSync} = require('child_process');
+const {execFileSync, spawn} = require('child_process');
 const fs = require('fs');
 const net = require('net');
 const os = require('os');
@@ -16,6 +18,7 @@ const path = require('path');
 const {serve} = require(path.join(__dirname, '..', '..', 'tools', 'serve.js'));
 
 let server, port, top;
+const hugeSize = 3 * 1024 ** 3; // beyond the 2 GiB a buffer (and readFile) can hold
 
 test.before(async () => {
     top = fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-serve-'));
@@ -33,6 +36,10 @@ test.before(async () => {
     fs.writeFileSync(path.join(top, 'site-other', 'secret.txt'), 'SECRET');
     fs.symlinkSync('index.html', path.join(site, 'alias.html'));                // stays inside
     execFileSync('mkfifo', [path.join(site, 'pipe.txt')]);
+    // Sparse: it takes no room on the disk.
+    const huge = fs.openSync(path.join(site, 'huge.bin'), 'w');
+    fs.ftruncateSync(huge, hugeSize);
+    fs.closeSync(huge);
     fs.symlinkSync(site, path.join(top, 'link-to-site'));
     server = await serve(path.join(top, 'link-to-site'));
     port = server.address().port;
@@ -128,4 +135,72 @@ test('malformed HTTP gets 400 and the server goes on', async () => {
         assert.strictEqual(r.headers['x-content-type-options'], 'nosniff', JSON.stringify(raw));
         assert.strictEqual((await request('GET', '/index.html')).status, 200, `after ${JSON.stringify(raw)}`);
     }
+});
+
+// The status line, headers and first body bytes (up to 1 KiB) of a GET,
+// read while the rest of the body may still be on its way; the connection
+// is then dropped.
+function head(target) {
+    return new Promise((resolve, reject) => {
+        const socket = net.connect(port, '127.0.0.1');
+        let got = Buffer.alloc(0);
+        const answer = () => {
+            socket.destroy();
+            const end = got.indexOf('\r\n\r\n');
+            if (end < 0) return reject(new Error(`no whole head: ${JSON.stringify(got.toString('latin1'))}`));
+            const [statusLine, ...lines] = got.toString('latin1', 0, end).split('\r\n');
+            const headers = {};
+            for (const l of lines) headers[l.slice(0, l.indexOf(':')).toLowerCase()] = l.slice(l.indexOf(':') + 1).trim();
+            resolve({status: Number(statusLine.split(' ')[1]), headers, first: got.subarray(end + 4, end + 4 + 1024)});
+        };
+        socket.setTimeout(10000, answer);
+        socket.on('error', reject);
+        socket.on('close', answer);
+        socket.on('data', (b) => {
+            got = Buffer.concat([got, b]);
+            const end = got.indexOf('\r\n\r\n');
+            if (end >= 0 && got.length >= end + 4 + 1024) answer();
+        });
+        socket.write(`GET ${target} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nConnection: close\r\n\r\n`);
+    });
+}
+
+test('a file larger than a read can hold is sent as the client takes it', async () => {
+    const r = await head('/huge.bin');
+    assert.strictEqual(r.status, 200);
+    assert.strictEqual(r.headers['content-length'], String(hugeSize));
+    assert.ok(r.first.equals(Buffer.alloc(1024)), 'its first bytes');
+    assert.strictEqual((await request('GET', '/index.html')).status, 200, 'the server goes on');
+});
+
+test('a folder swapped for a link to outside while it is requested never hands out a file outside', async () => {
+    const site = path.join(top, 'site');
+    fs.mkdirSync(path.join(site, 'swap'));
+    fs.writeFileSync(path.join(site, 'swap', 'secret.txt'), 'inside');
+    // Another process puts the folder and the link in its place in turn, as
+    // fast as it can, for as long as the requests go on.
+    const racer = spawn(process.execPath, ['-e', `
+        const fs = require('fs');
+        const [swap, real, link, outside] = process.argv.slice(1);
+        fs.symlinkSync(outside, link);
+        fs.renameSync(swap, real);
+        for (;;) {
+            fs.renameSync(link, swap); fs.renameSync(swap, link);
+            fs.renameSync(real, swap); fs.renameSync(swap, real);
+        }`, path.join(site, 'swap'), path.join(top, 'swap-real'), path.join(top, 'swap-link'),
+    path.join(top, 'outside')], {stdio: 'ignore'});
+    const seen = {};
+    try {
+        const until = Date.now() + 4000;
+        while (Date.now() < until) {
+            const r = await request('GET', '/swap/secret.txt');
+            const what = r.body === 'SECRET' ? 'outside' : `${r.status} ${r.body === 'inside' ? 'inside' : ''}`;
+            seen[what] = (seen[what] || 0) + 1;
+        }
+    } finally {
+        racer.kill('SIGKILL');
+    }
+    assert.strictEqual(seen.outside, undefined, JSON.stringify(seen));
+    // The race ran: requests found the folder in its place, and not.
+    assert.ok(seen['200 inside'] > 0 && seen['404 '] > 0, JSON.stringify(seen));
 });

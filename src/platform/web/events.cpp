@@ -1,9 +1,18 @@
-// Input in the browser: DOM events become SDL events in a queue of the
-// layer's own, taken when they arrive (a click's position is the canvas
-// pixel under the pointer at that moment, whatever moves the canvas later).
+// Input in the browser: DOM events become SDL events in the layer's ring
+// (event_ring.h: consecutive motions merge, nothing else is merged or
+// dropped), taken when they arrive (a click's position is the canvas pixel
+// under the pointer at that moment, whatever moves the canvas later).
 // Waiting suspends the program through Asyncify and hands control back to
 // the page until an event or a timer tick is queued: no polling, so an idle
 // page costs nothing. Timers are the page's setInterval.
+//
+// The program's exit functions reach this file (the window's destructor
+// shuts SDL down, after other files' static objects may be gone), so its
+// state is constant-initialised and trivially destructible: never destroyed
+// while it can still be called. The page runs the program on one thread
+// and hands it DOM events only while it waits, so the ring fills only with
+// what the program pushes itself.
+#include "platform/event_ring.h"
 #include "platform/platform.h"
 #include "platform/sdl_subset/dom_keys.h"
 #include "web.h"
@@ -11,22 +20,21 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <deque>
-#include <map>
 
 namespace {
 
-std::deque<SDL_Event> queue;
+pixo::platform::event_ring ring;
 
-// Timers by number; SDL_TimerID is an opaque pointer that carries the number.
+// Timers by number, 1 to max_timers; SDL_TimerID is an opaque pointer that
+// carries the number.
 struct timer {
-    SDL_NewTimerCallback callback;
-    void* param;
-    Uint32 interval;
-    int interval_handle;
+    SDL_NewTimerCallback callback = nullptr;
+    void* param = nullptr;
+    Uint32 interval = 0;
+    int interval_handle = 0;
 };
-std::map<int, timer> timers;
-int last_timer = 0;
+constexpr int max_timers = 64;
+timer timers[max_timers + 1];
 
 SDL_TimerID id_of(int number) { return reinterpret_cast<SDL_TimerID>(static_cast<std::uintptr_t>(number)); }
 int number_of(SDL_TimerID id) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(id)); }
@@ -105,30 +113,40 @@ EM_JS(void, attach_listeners, (char* name_buf), {
     };
     for (var type in on) on[type][0].addEventListener(type, on[type][1], {passive: false});
     Module['pixoListeners'] = on;
+    // Detaches the listeners and stops every timer, in JavaScript alone:
+    // when SDL shuts down, and from exit_status.js for a program that ended
+    // without shutting SDL down (abort, an uncaught exception, a trap),
+    // whose code must not run again.
+    Module['pixoStopInput'] = function() {
+        var on = Module['pixoListeners'];
+        for (var type in on) on[type][0].removeEventListener(type, on[type][1]);
+        Module['pixoListeners'] = null;
+        for (var id in Module['pixoIntervals']) clearInterval(Module['pixoIntervals'][id]);
+        Module['pixoIntervals'] = {};
+    };
 });
 
-EM_JS(void, detach_listeners, (), {
-    var on = Module['pixoListeners'];
-    for (var type in on) on[type][0].removeEventListener(type, on[type][1]);
-    Module['pixoListeners'] = null;
+EM_JS(void, stop_listening, (), {
+    if (Module['pixoStopInput']) Module['pixoStopInput']();
 });
 
 EM_JS(int, start_interval, (int id, Uint32 ms), {
-    return setInterval(function() { Module['_pixo_web_timer'](id); }, ms);
+    var handle = setInterval(function() { Module['_pixo_web_timer'](id); }, ms);
+    (Module['pixoIntervals'] = Module['pixoIntervals'] || {})[handle] = handle;
+    return handle;
 });
 
-EM_JS(void, stop_interval, (int handle), { clearInterval(handle); });
+EM_JS(void, stop_interval, (int handle), {
+    clearInterval(handle);
+    if (Module['pixoIntervals']) delete Module['pixoIntervals'][handle];
+});
 // clang-format on
 
-// Pointer motions that follow each other merge into the latest, so that a
-// busy program's queue holds what it needs rather than every position.
-void push(const SDL_Event& ev)
+bool push(const SDL_Event& ev)
 {
-    if (ev.type == SDL_MOUSEMOTION && !queue.empty() && queue.back().type == SDL_MOUSEMOTION)
-        queue.back() = ev;
-    else
-        queue.push_back(ev);
+    if (!ring.push(ev)) return false;
     wake_waiter();
+    return true;
 }
 
 void push_button(int button, bool down, int x, int y)
@@ -181,49 +199,43 @@ EMSCRIPTEN_KEEPALIVE void pixo_web_mouse(int kind, int button, int x, int y)
 // Ends the input stream, as closing a desktop window does.
 EMSCRIPTEN_KEEPALIVE void pixo_web_quit()
 {
-    SDL_Event ev{};
-    ev.type = SDL_QUIT;
-    push(ev);
+    ring.end_stream();
+    wake_waiter();
 }
 
 EMSCRIPTEN_KEEPALIVE void pixo_web_timer(int number)
 {
-    auto it = timers.find(number);
-    if (it == timers.end()) return;
+    if (number < 1 || number > max_timers || !timers[number].callback) return;
+    timer& t = timers[number];
     // A callback's new interval is not taken up: 0 stops the timer, anything
     // else keeps the interval it was started with (the layer returns it).
-    if (it->second.callback(it->second.interval, it->second.param) == 0) SDL_RemoveTimer(id_of(number));
+    if (t.callback(t.interval, t.param) == 0) SDL_RemoveTimer(id_of(number));
 }
 
-int SDL_PushEvent(SDL_Event* ev)
-{
-    push(*ev);
-    return 0;
-}
+int SDL_PushEvent(SDL_Event* ev) { return push(*ev) ? 0 : -1; }
 
 int SDL_PollEvent(SDL_Event* ev)
 {
-    if (queue.empty()) return 0;
-    if (ev) { // without one, only whether an event is pending
-        *ev = queue.front();
-        queue.pop_front();
-    }
-    return 1;
+    if (!ev) return ring.pending() ? 1 : 0; // without one, only whether an event is pending
+    return ring.take(ev) ? 1 : 0;
 }
 
 SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* param)
 {
-    const int number = ++last_timer;
-    timers[number] = {callback, param, interval, start_interval(number, interval)};
-    return id_of(number);
+    for (int number = 1; number <= max_timers; ++number) {
+        if (timers[number].callback) continue;
+        timers[number] = {callback, param, interval, start_interval(number, interval)};
+        return id_of(number);
+    }
+    return nullptr;
 }
 
 SDL_bool SDL_RemoveTimer(SDL_TimerID id)
 {
-    auto it = timers.find(number_of(id));
-    if (it == timers.end()) return SDL_FALSE;
-    stop_interval(it->second.interval_handle);
-    timers.erase(it);
+    const int number = number_of(id);
+    if (number < 1 || number > max_timers || !timers[number].callback) return SDL_FALSE;
+    stop_interval(timers[number].interval_handle);
+    timers[number] = timer{};
     return SDL_TRUE;
 }
 
@@ -233,13 +245,16 @@ namespace pixo::web {
 
 void start_input() { attach_listeners(key_name); }
 
+// Drops what is queued, as SDL 1.2's own SDL_Quit does; an ended stream
+// stays ended.
 void stop_input()
 {
-    detach_listeners();
-    for (auto& t : timers)
-        stop_interval(t.second.interval_handle);
-    timers.clear();
-    queue.clear();
+    stop_listening();
+    for (timer& t : timers)
+        t = timer{};
+    SDL_Event dropped;
+    while (ring.take(&dropped) && dropped.type != SDL_QUIT) {
+    }
 }
 
 } // namespace pixo::web
@@ -252,19 +267,13 @@ void presented() {}
 
 int wait_event(SDL_Event* ev)
 {
-    while (queue.empty())
+    while (!ring.take(ev))
         sleep_until_woken();
-    *ev = queue.front();
-    queue.pop_front();
     return 1;
 }
 
 // The page runs one thread: posts come from the timers' callbacks.
-bool post_event(const SDL_Event& ev)
-{
-    push(ev);
-    return true;
-}
+bool post_event(const SDL_Event& ev) { return push(ev); }
 
 bool window_lost() { return false; }
 

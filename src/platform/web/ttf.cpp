@@ -37,7 +37,14 @@ struct page_face {
     std::uint64_t hash;
     int fonts; // open fonts drawn with it
 };
-std::vector<page_face> page_faces;
+// Made on first use and never destroyed: the window's destructor closes its
+// font from the program's exit functions, after other files' static objects
+// may be gone.
+std::vector<page_face>& page_faces()
+{
+    static auto* faces = new std::vector<page_face>();
+    return *faces;
+}
 
 std::uint64_t fnv1a(const std::vector<unsigned char>& bytes)
 {
@@ -124,25 +131,26 @@ int ttf_started = 0;
 int face_for(const std::vector<unsigned char>& bytes)
 {
     const std::uint64_t hash = fnv1a(bytes);
-    for (page_face& p : page_faces)
+    for (page_face& p : page_faces())
         if (p.length == bytes.size() && p.hash == hash) {
             ++p.fonts;
             return p.face;
         }
     const int face = ++faces;
     if (!add_face(face, bytes.data(), static_cast<int>(bytes.size()))) return 0;
-    page_faces.push_back({face, bytes.size(), hash, 1});
+    page_faces().push_back({face, bytes.size(), hash, 1});
     return face;
 }
 
 // One font fewer uses the face; the last one removes it from the page.
 void release_face(int face)
 {
-    for (auto p = page_faces.begin(); p != page_faces.end(); ++p)
+    std::vector<page_face>& all = page_faces();
+    for (auto p = all.begin(); p != all.end(); ++p)
         if (p->face == face) {
             if (--p->fonts == 0) {
                 remove_face(face);
-                page_faces.erase(p);
+                all.erase(p);
             }
             return;
         }

@@ -3,6 +3,7 @@
 // surface pixel. Presenting converts an updated rectangle to RGBA a band of
 // rows at a time and hands each band to the canvas with putImageData; the
 // band buffer stays small, so the window's pixels are not held twice.
+// Also what exit_status.js calls to tell an exception no one caught.
 #include "platform/platform.h"
 #include "platform/sdl_subset/sdl_subset.h"
 #include "web.h"
@@ -10,7 +11,11 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cxxabi.h>
+#include <exception>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -95,6 +100,29 @@ bool start_video(bool) { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
 } // namespace pixo::platform
 
 extern "C" {
+
+// Emscripten's C++ runtime (JavaScript exceptions): whether a handler of
+// catch_type takes an exception of thrown_type, adjusting *thrown to the
+// handler's base when it does.
+int __cxa_can_catch(const std::type_info* catch_type, const std::type_info* thrown_type, void** thrown);
+
+// An exception of type left the program's entry function, thrown as the
+// object at thrown: says so on standard error as the desktop's C++ runtime
+// does before it aborts (type null: not known).
+EMSCRIPTEN_KEEPALIVE void pixo_web_uncaught(void* thrown, const std::type_info* type)
+{
+    if (!type) {
+        std::fputs("terminate called after throwing an exception\n", stderr);
+        return;
+    }
+    int status = 0;
+    char* name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    std::fprintf(stderr, "terminate called after throwing an instance of '%s'\n", name ? name : type->name());
+    std::free(name);
+    void* object = thrown;
+    if (__cxa_can_catch(&typeid(std::exception), type, &object))
+        std::fprintf(stderr, "  what():  %s\n", static_cast<const std::exception*>(object)->what());
+}
 
 int SDL_InitSubSystem(Uint32 flags)
 {

@@ -16,7 +16,8 @@
 namespace pixo::web {
 
 // The DOM listeners that feed the event queue: attached when video starts,
-// detached when SDL shuts down.
+// detached when SDL shuts down, which also stops every timer and drops what
+// is queued.
 void start_input();
 void stop_input();
 
