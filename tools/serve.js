@@ -122,6 +122,10 @@ function serve(dir, port = 0) {
             res.end(body);
         };
         try {
+            // Two Host headers make a request whose server is ambiguous (and
+            // Node keeps only the first); none is refused as a wrong one.
+            const hosts = req.rawHeaders.filter((h, i) => i % 2 === 0 && h.toLowerCase() === 'host').length;
+            if (hosts > 1) return end(400);
             if (!hostAllowed(req.headers.host, server.address().port)) return end(421);
             if (req.method !== 'GET' && req.method !== 'HEAD') return end(405, {Allow: 'GET, HEAD'});
             const rel = requestPath(req.url);

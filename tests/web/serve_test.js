@@ -110,6 +110,8 @@ const rows = () => [
     ['another port', 'GET', '/index.html', `Host: 127.0.0.1:${port + 1}\r\n`, 421],
     ['no port', 'GET', '/index.html', 'Host: 127.0.0.1\r\n', 421],
     ['no Host header', 'GET', '/index.html', '', 421],
+    ['two Host headers, ours first', 'GET', '/index.html', `Host: 127.0.0.1:${port}\r\nHost: evil.example\r\n`, 400],
+    ['two Host headers, ours last', 'GET', '/index.html', `Host: evil.example\r\nHost: 127.0.0.1:${port}\r\n`, 400],
     ['no Host header, HTTP/1.0', 'GET', '/index.html', '', 421, undefined, '1.0'],
     ['localhost', 'GET', '/index.html', `Host: LocalHost:${port}\r\n`, 200, '<p>index</p>'],
 ];
