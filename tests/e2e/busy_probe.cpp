@@ -32,7 +32,8 @@ int main(int argc, char** argv)
         if (first) std::this_thread::sleep_for(std::chrono::milliseconds(first_ms));
         first = false;
         if (ev.type == evt_key) std::printf("K %d\n", ev.keycode);
-        if (ev.type == evt_mouse && ev.button != 0) std::printf("B %d %d %d\n", ev.button, ev.pos_x, ev.pos_y);
+        if (ev.type == evt_mouse && ev.button != 0)
+            std::printf("B %d %d %d\n", ev.button, ev.pos_x, ev.pos_y);
         if (ev.type == evt_key && ev.keycode == key_escape) break;
     }
     return 0;

@@ -137,7 +137,8 @@ TEST(Flood, KeysPastTheRingWhileTheProgramIsBusyAllArriveInOrder)
     const bool ended = prog.process().wait(60 * slowdown);
     const std::string got = prog.process().out();
     ASSERT_TRUE(ended) << "still running a minute after the Escape; it took "
-                       << std::count(got.begin(), got.end(), '\n') << " of " << 2 * pairs + 1 << " key events";
+                       << std::count(got.begin(), got.end(), '\n') << " of " << 2 * pairs + 1
+                       << " key events";
     ASSERT_TRUE(prog.process().result().exited);
     EXPECT_EQ(prog.process().result().status, 0);
     const std::string w = want.str();
@@ -146,8 +147,8 @@ TEST(Flood, KeysPastTheRingWhileTheProgramIsBusyAllArriveInOrder)
         while (at < got.size() && at < w.size() && got[at] == w[at])
             ++at;
         const auto line = std::count(w.begin(), w.begin() + static_cast<long>(at), '\n');
-        ADD_FAILURE() << "the events differ from line " << line + 1 << " on: got \""
-                      << got.substr(at, 40) << "\", sent \"" << w.substr(at, 40) << "\"";
+        ADD_FAILURE() << "the events differ from line " << line + 1 << " on: got \"" << got.substr(at, 40)
+                      << "\", sent \"" << w.substr(at, 40) << "\"";
     }
 }
 

@@ -123,13 +123,20 @@ SDL_Event tick(int code)
 std::string text(const SDL_Event& e)
 {
     switch (e.type) {
-    case SDL_KEYDOWN: return "key " + std::to_string(e.key.keysym.sym);
-    case SDL_KEYUP: return "release " + std::to_string(e.key.keysym.sym);
-    case SDL_MOUSEMOTION: return "motion " + std::to_string(e.motion.x) + "," + std::to_string(e.motion.y);
-    case SDL_MOUSEBUTTONDOWN: return "press " + std::to_string(e.button.x) + "," + std::to_string(e.button.y);
-    case SDL_USEREVENT: return "tick " + std::to_string(e.user.code);
-    case SDL_QUIT: return "quit";
-    default: return "type " + std::to_string(e.type);
+    case SDL_KEYDOWN:
+        return "key " + std::to_string(e.key.keysym.sym);
+    case SDL_KEYUP:
+        return "release " + std::to_string(e.key.keysym.sym);
+    case SDL_MOUSEMOTION:
+        return "motion " + std::to_string(e.motion.x) + "," + std::to_string(e.motion.y);
+    case SDL_MOUSEBUTTONDOWN:
+        return "press " + std::to_string(e.button.x) + "," + std::to_string(e.button.y);
+    case SDL_USEREVENT:
+        return "tick " + std::to_string(e.user.code);
+    case SDL_QUIT:
+        return "quit";
+    default:
+        return "type " + std::to_string(e.type);
     }
 }
 
@@ -169,10 +176,10 @@ protected:
 
 TEST_F(EventCore, MotionsThatFollowEachOtherMergeIntoTheLatest)
 {
-    w->window_system = {motion(1, 1), motion(2, 2), press(2, 2), motion(3, 3), motion(4, 4), key('a'),
-                        motion(5, 5), key('a', false)};
-    EXPECT_EQ(drain(), (std::vector<std::string>{"motion 2,2", "press 2,2", "motion 4,4", "key 97", "motion 5,5",
-                                                 "release 97"}));
+    w->window_system = {motion(1, 1), motion(2, 2), press(2, 2),  motion(3, 3),
+                        motion(4, 4), key('a'),     motion(5, 5), key('a', false)};
+    EXPECT_EQ(drain(), (std::vector<std::string>{"motion 2,2", "press 2,2", "motion 4,4", "key 97",
+                                                 "motion 5,5", "release 97"}));
 }
 
 // SDL's pump hands over all the window system has queued and cannot be
