@@ -65,6 +65,15 @@ bool event_core::take(SDL_Event* ev)
     return backend_->queue_take && backend_->queue_take(ev);
 }
 
+bool event_core::poll(SDL_Event* ev)
+{
+    if (at_end()) {
+        if (quit_polled_) return false;
+        quit_polled_ = true;
+    }
+    return take(ev);
+}
+
 int event_core::wait(SDL_Event* ev)
 {
     for (;;) {

@@ -78,9 +78,12 @@ public:
     // Blocks until an event can be taken and takes it (platform::wait_event):
     // 1, or 0 when sleeping failed.
     int wait(SDL_Event* ev);
-    // Takes an event if one can be taken now, without pumping.
-    bool poll(SDL_Event* ev) { return take(ev); }
-    bool pending() const { return ring_.pending() || window_lost(); }
+    // SDL_PollEvent where the layer brings SDL (the ring is the only queue):
+    // takes an event if one can be taken now, without pumping; the end of
+    // the stream comes once, as a quit in SDL's queue does, so that a loop
+    // emptying the queue ends. pending: whether poll would give one.
+    bool poll(SDL_Event* ev);
+    bool pending() const { return ring_.waiting() || (at_end() && !quit_polled_); }
 
     // Queues ev and wakes the main thread; any thread (platform::post_event).
     bool post(const SDL_Event& ev);
@@ -105,6 +108,7 @@ public:
 
 private:
     bool take(SDL_Event* ev);
+    bool at_end() const { return window_lost() || (ring_.ended() && !ring_.waiting()); }
     bool on_main_thread() const { return !backend_->on_main_thread || backend_->on_main_thread(); }
     void wake() const
     {
@@ -115,6 +119,7 @@ private:
     event_ring ring_;
     std::atomic<bool> window_lost_{false};
     bool pumping_ = false; // inside the backend's pump: the ring may spill
+    bool quit_polled_ = false;
     int pumps_due_ = 0;
     int pump_interval_ms_ = 0;
     static_assert(std::atomic<bool>::is_always_lock_free);

@@ -62,8 +62,13 @@ public:
         return spill_block_events - (spill_tail_->first + spill_tail_->size);
     }
     bool full() const { return room() == 0; }
-    // Whether take would give an event.
-    bool pending() const { return appended_.load() > taken_ || ended_after_.load() != 0; }
+    // Whether take would give an event, one from before the end.
+    bool pending() const { return waiting() || ended(); }
+    bool waiting() const
+    {
+        const std::uint64_t ended = ended_after_.load();
+        return appended_.load() > taken_ && (ended == 0 || taken_ < ended - 1);
+    }
 
     // The stream ends after the events pushed so far (the first call counts).
     void end_stream()
@@ -77,8 +82,7 @@ public:
     // False when there is neither.
     bool take(SDL_Event* ev)
     {
-        const std::uint64_t ended = ended_after_.load();
-        if (appended_.load() > taken_ && (ended == 0 || taken_ < ended - 1)) {
+        if (waiting()) {
             if (size_ > 0) {
                 *ev = slots_[first_];
                 first_ = (first_ + 1) % capacity;
@@ -89,7 +93,7 @@ public:
             ++taken_;
             return true;
         }
-        if (ended == 0) return false;
+        if (!ended()) return false;
         *ev = SDL_Event{};
         ev->type = SDL_QUIT;
         return true;

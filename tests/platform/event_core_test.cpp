@@ -259,6 +259,25 @@ TEST_F(EventCore, ALostWindowEndsTheStreamAtOnce)
     EXPECT_GE(w->wakes.load(), 1);
 }
 
+// Where the ring is the only queue (the browser), SDL_PollEvent empties it
+// and then gives the end of the stream once, as SDL's queue gives a quit, so
+// that a loop polling until nothing comes ends; the wait still ends at once.
+TEST_F(EventCore, PollGivesWhatIsQueuedThenTheEndOnce)
+{
+    ASSERT_TRUE(core_->add(key('a')));
+    core_->end_stream();
+    SDL_Event ev;
+    ASSERT_TRUE(core_->pending());
+    ASSERT_TRUE(core_->poll(&ev));
+    EXPECT_EQ(text(ev), "key 97");
+    ASSERT_TRUE(core_->poll(&ev));
+    EXPECT_EQ(text(ev), "quit");
+    EXPECT_FALSE(core_->pending());
+    EXPECT_FALSE(core_->poll(&ev));
+    ASSERT_EQ(core_->wait(&ev), 1);
+    EXPECT_EQ(text(ev), "quit");
+}
+
 // After a presentation that shows only at a later pump, the core sleeps with
 // the interval given, pumping after each, then without a limit.
 TEST_F(EventCore, PumpsAgainAfterAPresentationThenSleepsWithoutALimit)

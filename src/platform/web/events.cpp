@@ -1,9 +1,14 @@
-// Input in the browser: DOM events become SDL events in a queue of the
-// layer's own, taken when they arrive (a click's position is the canvas
-// pixel under the pointer at that moment, whatever moves the canvas later).
-// Waiting suspends the program through Asyncify and hands control back to
-// the page until an event or a timer tick is queued: no polling, so an idle
-// page costs nothing. Timers are the page's setInterval.
+// Input in the browser: DOM events become SDL events in the event core's
+// ring (event_core.h: consecutive motions merge, nothing else is merged),
+// taken when they arrive (a click's position is the canvas pixel under the
+// pointer at that moment, whatever moves the canvas later). Waiting suspends
+// the program through Asyncify and hands control back to the page until an
+// event or a timer tick is queued: no polling, so an idle page costs
+// nothing. The page's listeners run only while the program is suspended,
+// and it waits only with the ring empty, so the ring does not fill (a full
+// one would drop the page's input). Timers are the page's setInterval; the program has one thread, and posts
+// come from the timers' callbacks.
+#include "platform/event_core.h"
 #include "platform/platform.h"
 #include "platform/sdl_subset/dom_keys.h"
 #include "web.h"
@@ -11,12 +16,9 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 
 namespace {
-
-std::deque<SDL_Event> queue;
 
 // Timers by number; SDL_TimerID is an opaque pointer that carries the number.
 struct timer {
@@ -120,14 +122,24 @@ EM_JS(int, start_interval, (int id, Uint32 ms), {
 EM_JS(void, stop_interval, (int handle), { clearInterval(handle); });
 // clang-format on
 
-// Pointer motions that follow each other merge into the latest, so that a
-// busy program's queue holds what it needs rather than every position.
+constexpr pixo::platform::event_backend web_backend = {
+    nullptr,
+    [](int) {
+        sleep_until_woken();
+        return 1;
+    },
+    [] { wake_waiter(); },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+pixo::platform::event_core core{web_backend};
+
 void push(const SDL_Event& ev)
 {
-    if (ev.type == SDL_MOUSEMOTION && !queue.empty() && queue.back().type == SDL_MOUSEMOTION)
-        queue.back() = ev;
-    else
-        queue.push_back(ev);
+    core.add(ev);
     wake_waiter();
 }
 
@@ -179,12 +191,7 @@ EMSCRIPTEN_KEEPALIVE void pixo_web_mouse(int kind, int button, int x, int y)
 }
 
 // Ends the input stream, as closing a desktop window does.
-EMSCRIPTEN_KEEPALIVE void pixo_web_quit()
-{
-    SDL_Event ev{};
-    ev.type = SDL_QUIT;
-    push(ev);
-}
+EMSCRIPTEN_KEEPALIVE void pixo_web_quit() { core.end_stream(); }
 
 EMSCRIPTEN_KEEPALIVE void pixo_web_timer(int number)
 {
@@ -195,20 +202,12 @@ EMSCRIPTEN_KEEPALIVE void pixo_web_timer(int number)
     if (it->second.callback(it->second.interval, it->second.param) == 0) SDL_RemoveTimer(id_of(number));
 }
 
-int SDL_PushEvent(SDL_Event* ev)
-{
-    push(*ev);
-    return 0;
-}
+int SDL_PushEvent(SDL_Event* ev) { return core.post(*ev) ? 0 : -1; }
 
 int SDL_PollEvent(SDL_Event* ev)
 {
-    if (queue.empty()) return 0;
-    if (ev) { // without one, only whether an event is pending
-        *ev = queue.front();
-        queue.pop_front();
-    }
-    return 1;
+    if (!ev) return core.pending() ? 1 : 0; // without one, only whether an event is pending
+    return core.poll(ev) ? 1 : 0;
 }
 
 SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* param)
@@ -239,7 +238,7 @@ void stop_input()
     for (auto& t : timers)
         stop_interval(t.second.interval_handle);
     timers.clear();
-    queue.clear();
+    core.discard();
 }
 
 } // namespace pixo::web
@@ -250,21 +249,9 @@ void video_mode_set() {}
 
 void presented() {}
 
-int wait_event(SDL_Event* ev)
-{
-    while (queue.empty())
-        sleep_until_woken();
-    *ev = queue.front();
-    queue.pop_front();
-    return 1;
-}
+int wait_event(SDL_Event* ev) { return core.wait(ev); }
 
-// The page runs one thread: posts come from the timers' callbacks.
-bool post_event(const SDL_Event& ev)
-{
-    push(ev);
-    return true;
-}
+bool post_event(const SDL_Event& ev) { return core.post(ev); }
 
 bool window_lost() { return false; }
 

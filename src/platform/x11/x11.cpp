@@ -14,8 +14,10 @@
 // The wait. What it buys, each measured end to end:
 // - an idle program uses no processor time: SDL 1.2's own wait looks at its
 //   queue every 10 ms (about 3 % of a core); this one sleeps in poll() on the
-//   display connection and on a pipe that posts and signals write to (under
-//   a driver without a connection, such as the dummy one, on the pipe only);
+//   display connection and on a pipe that posts and signals write to (a
+//   driver with no connection to sleep on is pumped every 10 ms, as SDL's
+//   own wait does; the dummy driver, which has no input, sleeps on the pipe
+//   alone);
 // - no input is lost in a burst (the core's ring), and with classic SDL the
 //   runs of motion waiting in Xlib's queue are skipped but for their last
 //   (motion_runs.h), so a flood of motion takes no memory and is worked off
@@ -55,6 +57,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace pixo::platform {
 
@@ -113,8 +116,12 @@ bool late_presentation = false;
 bool classic_sdl = false;
 Display* x_display = nullptr; // the X connection of the current video mode
 int display_fd = -1;          // its descriptor, or -1
-Window wm_window = 0;         // the top-level window of the current video mode
-Window sdl_window = 0;        // the window SDL draws into (wm_window or a child)
+// A video driver other than X11 and the dummy one (Wayland, say): input
+// comes with nothing to sleep on, and SDL is pumped every few milliseconds.
+bool input_without_descriptor = false;
+constexpr int look_interval_ms = 10;
+Window wm_window = 0;  // the top-level window of the current video mode
+Window sdl_window = 0; // the window SDL draws into (wm_window or a child)
 
 // Async-signal-safe.
 void wake()
@@ -129,8 +136,10 @@ void wake()
 
 int sleep_until_input(int timeout_ms)
 {
-    // Without a pipe, a look at SDL's queue as often as SDL's own wait looks.
-    if (wake_read < 0 && timeout_ms < 0) timeout_ms = 10;
+    // Without a pipe or a connection, a look at SDL's queue as often as
+    // SDL's own wait looks.
+    const bool look = wake_read < 0 || (display_fd < 0 && input_without_descriptor);
+    if (look && (timeout_ms < 0 || timeout_ms > look_interval_ms)) timeout_ms = look_interval_ms;
     pollfd fds[2] = {{wake_read, POLLIN, 0}, {display_fd, POLLIN, 0}};
     const int ready = poll(fds, display_fd >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0) return errno == EINTR ? 1 : -1;
@@ -285,6 +294,9 @@ void video_mode_set()
     feed_core();
     display_fd = -1;
     x_display = nullptr;
+    char driver[32];
+    input_without_descriptor =
+        SDL_VideoDriverName(driver, sizeof driver) != nullptr && std::strcmp(driver, "dummy") != 0;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
