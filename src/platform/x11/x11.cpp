@@ -255,16 +255,14 @@ void watch_quit_signals()
 }
 
 // The core is fed by SDL's filter; SDL drops the filter when it starts again
-// after a program shut it down. Setting the filter, and enabling an event
-// type, pump X and discard what SDL's queue then holds: the queue goes to
-// the ring first, and the filter is in place before the type is enabled.
+// after a program shut it down. Setting the filter pumps X and discards what
+// SDL's queue then holds: the queue goes to the ring first.
 void feed_core()
 {
     if (SDL_GetEventFilter() == event_core::sdl_filter) return;
     core.start();
     SDL_SetEventFilter(event_core::sdl_filter);
     core.start();
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 } // namespace
@@ -303,6 +301,13 @@ void video_mode_set()
     wm_window = info.info.x11.wmwindow;
     sdl_window = info.info.x11.window;
     static const bool first_window = [] {
+        // Window-system messages, for the window's destruction. Enabling a
+        // type pumps X and discards what SDL's queue holds, as setting the
+        // filter does, so once, with the filter in place; and with the
+        // window there: the compatibility library over SDL2, asked before,
+        // left the first launch on a small map unshown (found end to end,
+        // the cause not traced).
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         earlier_handler = XSetErrorHandler(ignore_gone_window);
         earlier_io_handler = XSetIOErrorHandler(connection_lost);
         // The SDL 1.2 compatibility library over SDL2 (versions 1.2.50 and
