@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -87,12 +88,21 @@ event_backend test_backend = {
     nullptr,
 };
 
+// The symbol carries a number beyond SDLKey's values, stored and read as
+// the integer it is (loading it as the enumeration would be undefined).
 SDL_Event key(int sym, bool down = true)
 {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = static_cast<SDLKey>(sym);
+    static_assert(sizeof e.key.keysym.sym == sizeof sym);
+    std::memcpy(&e.key.keysym.sym, &sym, sizeof sym);
     return e;
+}
+int sym_of(const SDL_Event& e)
+{
+    int sym;
+    std::memcpy(&sym, &e.key.keysym.sym, sizeof sym);
+    return sym;
 }
 SDL_Event motion(int x, int y)
 {
@@ -124,9 +134,9 @@ std::string text(const SDL_Event& e)
 {
     switch (e.type) {
     case SDL_KEYDOWN:
-        return "key " + std::to_string(e.key.keysym.sym);
+        return "key " + std::to_string(sym_of(e));
     case SDL_KEYUP:
-        return "release " + std::to_string(e.key.keysym.sym);
+        return "release " + std::to_string(sym_of(e));
     case SDL_MOUSEMOTION:
         return "motion " + std::to_string(e.motion.x) + "," + std::to_string(e.motion.y);
     case SDL_MOUSEBUTTONDOWN:
