@@ -3,11 +3,10 @@
 // CMake setting PIXO_PLATFORM (auto by default). Each folder holds
 //   platform.cmake  its sources, libraries, include folders and link options
 //                   (the only place the build learns about the platform);
-//   video.cpp       start_video;
-//   events.cpp      wait_event, post_event, window_lost, and the window's
-//                   two notices video_mode_set and presented;
-// and whatever else the platform needs (a platform that brings its own SDL
-// adds the files that implement it).
+// and the sources that define the functions below, in as few files as its
+// job takes (a platform that brings its own SDL adds the files that
+// implement it). A platform with a wait of its own builds it on the shared
+// event core (event_core.h), supplying only how to pump, sleep and wake.
 //
 // The shared files (canvas, blit, window, input, text) call SDL only through
 // the functions listed below; a platform without a system SDL 1.2 and

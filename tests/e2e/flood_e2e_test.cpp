@@ -7,6 +7,10 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+// After GoogleTest, whose names Xlib's macros would replace.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -95,6 +100,84 @@ TEST(Flood, AMillionMotionsThenAClickThenEscape)
     ASSERT_TRUE(prog.process().result().exited);
     EXPECT_EQ(prog.process().result().status, 0);
 }
+
+// More presses and releases than the layer's ring and SDL's queue hold
+// together (65,663 events) arrive as real input while the program is busy
+// with its first event, key presses and releases or clicks (a motion, a
+// press and a release at a new place each): every one is handled, in order,
+// and the Escape at the end still ends the program (the tail past the ring
+// used to be dropped, the Escape with it).
+class BusyProgram : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BusyProgram, InputPastTheRingAllArrivesInOrder)
+{
+    const bool clicks = GetParam();
+    // SDL2 itself drops most key events sent with no gap between them, with
+    // the layer or without it; clicks it keeps.
+    if (!clicks && over_sdl2()) GTEST_SKIP() << "SDL2 drops key events that come with no gap";
+    xserver x;
+    app prog(x, [](temp_dir&) {}, BUSY_PROBE, {"first", "5000"});
+    ASSERT_NE(prog.wait_window(), 0u) << prog.process().err();
+    Display* d = x.dpy();
+    XSetInputFocus(d, prog.window(), RevertToParent, CurrentTime);
+    int rx = 0, ry = 0;
+    Window child_win;
+    XTranslateCoordinates(d, prog.window(), DefaultRootWindow(d), 0, 0, &rx, &ry, &child_win);
+    // The pointer in the window first: SDL2 drops a press that comes with
+    // the pointer's entering.
+    XTestFakeMotionEvent(d, DefaultScreen(d), rx + 100, ry + 100, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    KeyCode letters[26];
+    for (int k = 0; k < 26; ++k)
+        letters[k] = XKeysymToKeycode(d, XK_a + k);
+    const long pairs = 40000;
+    std::ostringstream want;
+    for (long i = 0; i < pairs; ++i) {
+        if (clicks) {
+            const int cx = static_cast<int>(i * 7 % 198) + 1, cy = static_cast<int>(i * 13 % 198) + 1;
+            XTestFakeMotionEvent(d, DefaultScreen(d), rx + cx, ry + cy, CurrentTime);
+            XTestFakeButtonEvent(d, 1, True, CurrentTime);
+            XTestFakeButtonEvent(d, 1, False, CurrentTime);
+            want << "B 1 " << cx << " " << cy << "\nB -1 " << cx << " " << cy << "\n";
+        } else {
+            const int k = static_cast<int>(i % 26);
+            XTestFakeKeyEvent(d, letters[k], True, CurrentTime);
+            XTestFakeKeyEvent(d, letters[k], False, CurrentTime);
+            want << "K " << 'a' + k << "\nK " << -('a' + k) << "\n";
+        }
+        if (i % 256 == 0) XFlush(d);
+        // The rest once the program is busy with the first, so that it
+        // waits for the program all at once.
+        if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    XSync(d, False);
+    const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+    XTestFakeKeyEvent(d, escape, True, CurrentTime);
+    XTestFakeKeyEvent(d, escape, False, CurrentTime);
+    XSync(d, False);
+    want << "K 27\n";
+    const bool ended = prog.process().wait(60 * slowdown);
+    const std::string got = prog.process().out();
+    ASSERT_TRUE(ended) << "still running a minute after the Escape; it took "
+                       << std::count(got.begin(), got.end(), '\n') << " of " << 2 * pairs + 1 << " events";
+    ASSERT_TRUE(prog.process().result().exited);
+    EXPECT_EQ(prog.process().result().status, 0);
+    const std::string w = want.str();
+    if (got != w) {
+        std::size_t at = 0;
+        while (at < got.size() && at < w.size() && got[at] == w[at])
+            ++at;
+        const auto line = std::count(w.begin(), w.begin() + static_cast<long>(at), '\n');
+        ADD_FAILURE() << "the events differ from line " << line + 1 << " on: got \"" << got.substr(at, 40)
+                      << "\", sent \"" << w.substr(at, 40) << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, BusyProgram, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "Clicks" : "Keys");
+                         });
 
 // SIGTERM or SIGINT in the middle of a flood of motion ends the program as
 // closing the window does: status 0, every time. (Classic SDL calls the layer

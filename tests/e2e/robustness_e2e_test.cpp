@@ -1,12 +1,17 @@
-// Robustness of the real program: bad map files, no display, a long soak of
-// random real input, and a run under valgrind's memcheck.
+// Robustness of the real program: bad map files, no display, the display
+// lost, signals, a long soak of random real input, and a run under
+// valgrind's memcheck.
 #include "maps.h"
 #include "x_harness.h"
 
 #include <gtest/gtest.h>
+// After GoogleTest, whose names Xlib's macros would replace.
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -130,6 +135,93 @@ TEST(NoDisplay, EndsWithStatusOneAtOnce)
         EXPECT_EQ(r.out, "");
     }
 }
+
+// The connection to the display lost while the program waits, the server
+// ended (a crash, a logout) or the program's client killed (xkill): it ends
+// at once with status 1, as Xlib ends a program whose connection broke.
+// (Over SDL2, SDL's shutdown at exit waited for its window's replies on the
+// dead connection for ever, deaf to SIGTERM.)
+TEST(DisplayLost, EndsTheProgramWithStatusOneAtOnce)
+{
+    depth_map m(60, 40, -15);
+    for (const bool server_ends : {true, false}) {
+        SCOPED_TRACE(server_ends ? "the server ends" : "xkill");
+        xserver x;
+        app prog(x, m.text());
+        ASSERT_NE(prog.wait_window(), 0u) << prog.process().err();
+        ASSERT_TRUE(prog.wait_for(render(m), 20));
+        if (server_ends) {
+            x.end();
+        } else {
+            XKillClient(x.dpy(), prog.window());
+            XSync(x.dpy(), False);
+        }
+        ASSERT_TRUE(prog.process().wait(10)) << "still running 10 s after losing its display";
+        ASSERT_TRUE(prog.process().result().exited) << "signal " << prog.process().result().signal;
+        EXPECT_EQ(prog.process().result().status, 1);
+    }
+}
+
+// Two quit signals 1 ms apart (Ctrl+C pressed twice, a service manager's
+// TERM then INT) while the program waits end it with status 0, every time.
+// (SDL's own handler used to put itself back over the layer's, and SDL's
+// shutdown then gave the second signal its default action.)
+struct signal_pair {
+    const char* name;
+    int first, second;
+};
+void PrintTo(const signal_pair& p, std::ostream* os) { *os << p.name; }
+class TwoSignals : public ::testing::TestWithParam<signal_pair> {};
+
+TEST_P(TwoSignals, EndAWaitingProgramWithStatusZero)
+{
+    xserver x;
+    // Large enough that the second signal finds the program still ending.
+    depth_map m(400, 400, -15);
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        app prog(x, m.text());
+        ASSERT_NE(prog.wait_window(), 0u) << prog.process().err();
+        ASSERT_TRUE(prog.wait_for(render(m), 20));
+        ::kill(prog.process().pid(), GetParam().first);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(prog.process().pid(), GetParam().second);
+        ASSERT_TRUE(prog.process().wait(20)) << "still running 20 s after the signals";
+        ASSERT_TRUE(prog.process().result().exited) << "killed by signal " << prog.process().result().signal;
+        EXPECT_EQ(prog.process().result().status, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, TwoSignals,
+                         ::testing::Values(signal_pair{"INT_INT", SIGINT, SIGINT},
+                                           signal_pair{"TERM_TERM", SIGTERM, SIGTERM},
+                                           signal_pair{"INT_TERM", SIGINT, SIGTERM},
+                                           signal_pair{"TERM_INT", SIGTERM, SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A program that never waits for input (a loop of its own) can still be
+// stopped from the terminal: the first signal ends its input stream, which it
+// never reads; a second one, a moment later, ends it as the signal does any
+// program. (It used to run on for ever, whatever was sent.)
+class SignalToABusyProgram : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalToABusyProgram, TheSecondEndsIt)
+{
+    xserver x;
+    app prog(x, [](temp_dir&) {}, BUSY_PROBE, {"spin"});
+    ASSERT_NE(prog.wait_window(), 0u) << prog.process().err();
+    ::kill(prog.process().pid(), GetParam());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ::kill(prog.process().pid(), GetParam());
+    ASSERT_TRUE(prog.process().wait(10)) << "still running 10 s after the second signal";
+    EXPECT_FALSE(prog.process().result().exited) << "status " << prog.process().result().status;
+    EXPECT_EQ(prog.process().result().signal, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalToABusyProgram, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
 
 // With no display and no driver asked for, SDL would fall back to drawing on
 // the terminal and wait there for ever; the layer treats that as failing to

@@ -89,9 +89,12 @@ xserver::xserver(int width, int height)
     XSetErrorHandler(quiet_errors);
 }
 
-xserver::~xserver()
+xserver::~xserver() { end(); }
+
+void xserver::end()
 {
     if (dpy_) XCloseDisplay(dpy_);
+    dpy_ = nullptr;
     proc_->kill_now();
 }
 

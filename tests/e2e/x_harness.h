@@ -36,6 +36,8 @@ public:
     // keysym on a free key when no key has it; 0 when that cannot be done.
     // Programs started afterwards read it with the keyboard map.
     unsigned char map_key(const char* keysym_name);
+    // Ends the server while its clients run, as a crash or a logout does.
+    void end();
 
 private:
     std::unique_ptr<child> proc_;

@@ -1,13 +1,13 @@
 // Input in the playground: the program worker turns the page's input into
-// calls of the exports below, which put SDL events into the layer's ring
-// (event_ring.h: consecutive motions merge, nothing else is merged or
+// calls of the exports below, which put SDL events into the event core's
+// ring (event_core.h: consecutive motions merge, nothing else is merged or
 // dropped, the memory is fixed). Waiting suspends the program in
 // pixo_host_sleep until the worker has called an export, so an idle program
 // costs nothing. Timers are the worker's setInterval. The program has one
 // thread: posts come from the timers' callbacks, which the worker runs
 // between the program's steps.
 #include "host.h"
-#include "platform/event_ring.h"
+#include "platform/event_core.h"
 #include "platform/platform.h"
 #include "platform/sdl_subset/dom_keys.h"
 
@@ -15,7 +15,20 @@
 
 namespace {
 
-pixo::platform::event_ring ring;
+constexpr pixo::platform::event_backend wasi_backend = {
+    nullptr,
+    [](int) {
+        pixo_host_sleep();
+        return 1;
+    },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+pixo::platform::event_core core{wasi_backend};
 
 // Timers by number, 1 to max_timers; SDL_TimerID is an opaque pointer that
 // carries the number.
@@ -32,7 +45,7 @@ int number_of(SDL_TimerID id) { return static_cast<int>(reinterpret_cast<std::ui
 
 char key_name[32]; // written by the worker before pixo_input_key
 
-int push(const SDL_Event& ev) { return ring.push(ev) ? 1 : 0; }
+int push(const SDL_Event& ev) { return core.add(ev) ? 1 : 0; }
 
 int push_button(int button, bool down, int x, int y)
 {
@@ -78,7 +91,7 @@ __attribute__((export_name("pixo_input_mouse"))) int pixo_input_mouse(int kind, 
     }
     if (kind == 3) {
         // The two halves of a wheel step go in together or not at all.
-        if (ring.full()) return 0;
+        if (core.room() < 2) return 0;
         if (!push_button(button, true, x, y)) return 0;
         push_button(button, false, x, y);
         return 1;
@@ -89,7 +102,7 @@ __attribute__((export_name("pixo_input_mouse"))) int pixo_input_mouse(int kind, 
 }
 
 // Ends the input stream, as closing a desktop window does.
-__attribute__((export_name("pixo_input_quit"))) void pixo_input_quit() { ring.end_stream(); }
+__attribute__((export_name("pixo_input_quit"))) void pixo_input_quit() { core.end_stream(); }
 
 __attribute__((export_name("pixo_timer"))) void pixo_timer(int number)
 {
@@ -100,12 +113,12 @@ __attribute__((export_name("pixo_timer"))) void pixo_timer(int number)
     if (t.callback(t.interval, t.param) == 0) SDL_RemoveTimer(id_of(number));
 }
 
-int SDL_PushEvent(SDL_Event* ev) { return push(*ev) ? 0 : -1; }
+int SDL_PushEvent(SDL_Event* ev) { return core.post(*ev) ? 0 : -1; }
 
 int SDL_PollEvent(SDL_Event* ev)
 {
-    if (!ev) return ring.pending() ? 1 : 0; // without one, only whether an event is pending
-    return ring.take(ev) ? 1 : 0;
+    if (!ev) return core.pending() ? 1 : 0; // without one, only whether an event is pending
+    return core.poll(ev) ? 1 : 0;
 }
 
 SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* param)
@@ -136,14 +149,9 @@ void video_mode_set() {}
 
 void presented() {}
 
-int wait_event(SDL_Event* ev)
-{
-    while (!ring.take(ev))
-        pixo_host_sleep();
-    return 1;
-}
+int wait_event(SDL_Event* ev) { return core.wait(ev); }
 
-bool post_event(const SDL_Event& ev) { return ring.push(ev); }
+bool post_event(const SDL_Event& ev) { return core.post(ev); }
 
 bool window_lost() { return false; }
 

@@ -25,6 +25,7 @@ set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/../freetype/ttf_freetype.c
 set(PIXO_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/video.cpp
   ${CMAKE_CURRENT_LIST_DIR}/events.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../event_core.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory.cpp
   ${PIXO_SDL_SUBSET_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/../freetype/ttf_freetype.cpp)

@@ -1,18 +1,19 @@
-// Input in the browser: DOM events become SDL events in the layer's ring
-// (event_ring.h: consecutive motions merge, nothing else is merged or
-// dropped), taken when they arrive (a click's position is the canvas pixel
-// under the pointer at that moment, whatever moves the canvas later).
-// Waiting suspends the program through Asyncify and hands control back to
-// the page until an event or a timer tick is queued: no polling, so an idle
-// page costs nothing. Timers are the page's setInterval.
+// Input in the browser: DOM events become SDL events in the event core's
+// ring (event_core.h: consecutive motions merge, nothing else is merged),
+// taken when they arrive (a click's position is the canvas pixel under the
+// pointer at that moment, whatever moves the canvas later). Waiting suspends
+// the program through Asyncify and hands control back to the page until an
+// event or a timer tick is queued: no polling, so an idle page costs
+// nothing. The page's listeners run only while the program is suspended,
+// and it waits only with the ring empty, so the ring does not fill (a full
+// one would drop the page's input). Timers are the page's setInterval; the
+// program has one thread, and posts come from the timers' callbacks.
 //
 // The program's exit functions reach this file (the window's destructor
 // shuts SDL down, after other files' static objects may be gone), so its
 // state is constant-initialised and trivially destructible: never destroyed
-// while it can still be called. The page runs the program on one thread
-// and hands it DOM events only while it waits, so the ring fills only with
-// what the program pushes itself.
-#include "platform/event_ring.h"
+// while it can still be called.
+#include "platform/event_core.h"
 #include "platform/platform.h"
 #include "platform/sdl_subset/dom_keys.h"
 #include "web.h"
@@ -22,8 +23,6 @@
 #include <cstdint>
 
 namespace {
-
-pixo::platform::event_ring ring;
 
 // Timers by number, 1 to max_timers; SDL_TimerID is an opaque pointer that
 // carries the number.
@@ -142,11 +141,25 @@ EM_JS(void, stop_interval, (int handle), {
 });
 // clang-format on
 
-bool push(const SDL_Event& ev)
+constexpr pixo::platform::event_backend web_backend = {
+    nullptr,
+    [](int) {
+        sleep_until_woken();
+        return 1;
+    },
+    [] { wake_waiter(); },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+pixo::platform::event_core core{web_backend};
+
+void push(const SDL_Event& ev)
 {
-    if (!ring.push(ev)) return false;
+    core.add(ev);
     wake_waiter();
-    return true;
 }
 
 void push_button(int button, bool down, int x, int y)
@@ -197,11 +210,7 @@ EMSCRIPTEN_KEEPALIVE void pixo_web_mouse(int kind, int button, int x, int y)
 }
 
 // Ends the input stream, as closing a desktop window does.
-EMSCRIPTEN_KEEPALIVE void pixo_web_quit()
-{
-    ring.end_stream();
-    wake_waiter();
-}
+EMSCRIPTEN_KEEPALIVE void pixo_web_quit() { core.end_stream(); }
 
 EMSCRIPTEN_KEEPALIVE void pixo_web_timer(int number)
 {
@@ -212,12 +221,12 @@ EMSCRIPTEN_KEEPALIVE void pixo_web_timer(int number)
     if (t.callback(t.interval, t.param) == 0) SDL_RemoveTimer(id_of(number));
 }
 
-int SDL_PushEvent(SDL_Event* ev) { return push(*ev) ? 0 : -1; }
+int SDL_PushEvent(SDL_Event* ev) { return core.post(*ev) ? 0 : -1; }
 
 int SDL_PollEvent(SDL_Event* ev)
 {
-    if (!ev) return ring.pending() ? 1 : 0; // without one, only whether an event is pending
-    return ring.take(ev) ? 1 : 0;
+    if (!ev) return core.pending() ? 1 : 0; // without one, only whether an event is pending
+    return core.poll(ev) ? 1 : 0;
 }
 
 SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* param)
@@ -252,9 +261,7 @@ void stop_input()
     stop_listening();
     for (timer& t : timers)
         t = timer{};
-    SDL_Event dropped;
-    while (ring.take(&dropped) && dropped.type != SDL_QUIT) {
-    }
+    core.discard();
 }
 
 } // namespace pixo::web
@@ -265,15 +272,9 @@ void video_mode_set() {}
 
 void presented() {}
 
-int wait_event(SDL_Event* ev)
-{
-    while (!ring.take(ev))
-        sleep_until_woken();
-    return 1;
-}
+int wait_event(SDL_Event* ev) { return core.wait(ev); }
 
-// The page runs one thread: posts come from the timers' callbacks.
-bool post_event(const SDL_Event& ev) { return push(ev); }
+bool post_event(const SDL_Event& ev) { return core.post(ev); }
 
 bool window_lost() { return false; }
 

@@ -19,8 +19,8 @@ find_library(PIXO_FREETYPE NAMES libfreetype.a PATHS ${PIXO_WINDOWS_DEPS}/lib NO
 set(PIXO_SDL_DLL ${PIXO_WINDOWS_DEPS}/bin/SDL.dll)
 
 set(PIXO_PLATFORM_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/video.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/events.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../event_core.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../freetype/ttf_freetype.cpp)
 # SDL_ttf.h (the layer's, ../freetype), SDL's headers, FreeType's; installed
 # beside the layer's header.
