@@ -21,6 +21,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstdio>
+
 namespace pixo::platform {
 
 namespace {
@@ -77,7 +79,13 @@ bool start_video(bool headless)
 {
     static char dummy[] = "SDL_VIDEODRIVER=dummy"; // putenv keeps the string
     if (headless) SDL_putenv(dummy);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    // No parachute: SDL's handlers for a crash's signals would shut SDL down
+    // from the handler, on whatever the crash interrupted; a crash stays a
+    // crash.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) {
+        std::fprintf(stderr, "pixo: no window can open: video did not start (%s)\n", SDL_GetError());
+        return false;
+    }
     // Readied before any other thread can post.
     if (!wake_event) {
         main_thread = GetCurrentThreadId();

@@ -55,6 +55,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -81,21 +82,42 @@ void open_closed_standard_streams()
 constexpr const char* screen_drivers[] = {"x11",      "wayland", "dga", "kmsdrm", "fbcon",
                                           "directfb", "svgalib", "ggi", "wscons", "quartz"};
 
+// SDL_INIT_NOPARACHUTE: classic SDL's "parachute" catches SIGQUIT, SIGSEGV,
+// SIGBUS and SIGFPE and calls SDL_Quit and exit() from the handler, on
+// whatever the signal interrupted (SDL's own shutdown at exit included: a
+// double free or a hang). A windowed program gains nothing from it, and those
+// signals keep their default actions (a crash stays a crash, with its core).
+// SDL's handlers for SIGINT and SIGTERM do not depend on it.
+constexpr Uint32 video_flags = SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE;
+
+const char* or_unset(const char* value) { return value && *value ? value : "unset"; }
+
 bool start_sdl_video()
 {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked && *asked) return SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (asked && *asked) {
+        if (SDL_Init(video_flags) == 0) return true;
+        std::fprintf(stderr,
+                     "pixo: no window can open: the video driver SDL_VIDEODRIVER=%s did not start (%s)\n",
+                     asked, SDL_GetError());
+        return false;
+    }
     for (const char* name : screen_drivers) {
         setenv("SDL_VIDEODRIVER", name, 1);
-        // A driver that started has a name (the compatibility library over
-        // SDL2 reports success for every try after a failed one).
+        // A driver that started has a name. A failed try is ended by
+        // shutting video down, not SDL_Quit: the compatibility library over
+        // SDL2 keeps video marked as started after SDL_Quit, and every later
+        // try would then "succeed" without video.
         char started_name[32];
-        const bool started = SDL_Init(SDL_INIT_VIDEO) == 0 &&
-                             SDL_VideoDriverName(started_name, sizeof started_name) != nullptr;
+        const bool started =
+            SDL_Init(video_flags) == 0 && SDL_VideoDriverName(started_name, sizeof started_name) != nullptr;
         unsetenv("SDL_VIDEODRIVER");
         if (started) return true;
-        SDL_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+    std::fprintf(stderr,
+                 "pixo: no window can open: no video driver started (DISPLAY %s, WAYLAND_DISPLAY %s)\n",
+                 or_unset(std::getenv("DISPLAY")), or_unset(std::getenv("WAYLAND_DISPLAY")));
     return false;
 }
 
