@@ -85,7 +85,7 @@ canvas::~canvas() { release(); }
 void canvas::release()
 {
     if (surface) SDL_FreeSurface(surface);
-    surface = nullptr;
+    set_surface(nullptr);
     close_font();
     font_path.clear();
 }
@@ -100,7 +100,8 @@ void canvas::take_from(canvas& c)
 {
     pen_x = c.pen_x;
     pen_y = c.pen_y;
-    surface = std::exchange(c.surface, nullptr);
+    set_surface(c.surface);
+    c.set_surface(nullptr);
     pen_color = c.pen_color;
     black_transparent = c.black_transparent;
     font = std::exchange(c.font, nullptr);
@@ -118,7 +119,7 @@ void canvas::copy_from(const canvas& c)
     black_transparent = c.black_transparent;
     font_smooth = c.font_smooth;
     font_size = c.font_size;
-    if (c.surface) surface = copy_surface(c.surface);
+    if (c.has_pixels()) set_surface(copy_surface(c.surface));
     if (c.font) {
         const int size = c.font_size < 0 ? 16 : c.font_size;
         font = detail::acquire_font(c.font_path, size);
@@ -131,9 +132,11 @@ void canvas::copy_from(const canvas& c)
 
 bool canvas::open(unsigned w, unsigned h)
 {
-    if (is_window) return static_cast<groutput*>(this)->open(w, h);
+    // The window is the one groutput; through a canvas reference it opens
+    // itself, windowed.
+    if (is_window) return groutput::instance().open(w, h);
     if (surface) SDL_FreeSurface(surface);
-    surface = make_surface(w, h);
+    set_surface(make_surface(w, h));
     pen_x = static_cast<int>(w / 2);
     pen_y = static_cast<int>(h / 2);
     return surface != nullptr;
@@ -141,7 +144,7 @@ bool canvas::open(unsigned w, unsigned h)
 
 bool canvas::save(const std::string& file) const
 {
-    if (!surface) return false;
+    if (!has_pixels()) return false;
     SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
     if (!out) return false;
     // SDL 1.2 reports the outcome of SDL_SaveBMP_RW through its error string,
@@ -152,7 +155,7 @@ bool canvas::save(const std::string& file) const
 
 std::uint32_t canvas::get_pixel(int x, int y) const
 {
-    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0;
+    if (!has_pixels() || x < 0 || y < 0 || x >= surface_w || y >= surface_h) return 0;
     surface_lock lock(surface);
     return *pixel(x, y);
 }
@@ -165,9 +168,9 @@ void canvas::draw_dot_locked()
 
 void canvas::draw_line(int dx, int dy)
 {
-    if (!surface) return;
-    const long long w = surface->w;
-    const long long h = surface->h;
+    if (!has_pixels()) return;
+    const long long w = surface_w;
+    const long long h = surface_h;
     const long long end_x = static_cast<long long>(pen_x) + dx;
     const long long end_y = static_cast<long long>(pen_y) + dy;
     surface_lock lock(surface);
@@ -232,12 +235,9 @@ void canvas::draw_line(int dx, int dy)
         pen_x = static_cast<int>(last_x);
         pen_y = static_cast<int>(last_y);
         // The plotted pixels run from the first on the surface to the last.
-        if (is_window) {
-            const long long x0 = std::min(first_x, last_x), y0 = std::min(first_y, last_y);
-            detail::window_drawn(static_cast<int>(x0), static_cast<int>(y0),
-                                 static_cast<int>(std::llabs(last_x - first_x) + 1),
-                                 static_cast<int>(std::llabs(last_y - first_y) + 1));
-        }
+        drawn(static_cast<int>(std::min(first_x, last_x)), static_cast<int>(std::min(first_y, last_y)),
+              static_cast<int>(std::llabs(last_x - first_x) + 1),
+              static_cast<int>(std::llabs(last_y - first_y) + 1));
     }
 }
 
@@ -266,24 +266,23 @@ void canvas::draw_line_inside(int dx, int dy)
         }
         *reinterpret_cast<std::uint32_t*>(p) = c;
     }
-    if (is_window)
-        detail::window_drawn(std::min(pen_x, pen_x + dx), std::min(pen_y, pen_y + dy), ax + 1, ay + 1);
+    drawn(std::min(pen_x, pen_x + dx), std::min(pen_y, pen_y + dy), ax + 1, ay + 1);
     pen_x += dx;
     pen_y += dy;
 }
 
 void canvas::draw_box(int dx, int dy)
 {
-    if (!surface) return;
+    if (!has_pixels()) return;
     const long long nx = static_cast<long long>(pen_x) + dx;
     const long long ny = static_cast<long long>(pen_y) + dy;
-    if (nx < 0 || ny < 0 || nx >= surface->w || ny >= surface->h) return;
+    if (nx < 0 || ny < 0 || nx >= surface_w || ny >= surface_h) return;
     // The far corner is on the surface; the pen may lie beyond the right
     // edge (after TrueType text), so the rectangle is cut at the edges.
     const long long left = std::max(0LL, std::min<long long>(pen_x, nx));
     const long long top = std::max(0LL, std::min<long long>(pen_y, ny));
-    const long long right = std::min<long long>(surface->w - 1, std::max<long long>(pen_x, nx));
-    const long long bottom = std::min<long long>(surface->h - 1, std::max<long long>(pen_y, ny));
+    const long long right = std::min<long long>(surface_w - 1, std::max<long long>(pen_x, nx));
+    const long long bottom = std::min<long long>(surface_h - 1, std::max<long long>(pen_y, ny));
     SDL_Rect r;
     r.x = static_cast<Sint16>(left);
     r.y = static_cast<Sint16>(top);
@@ -292,12 +291,12 @@ void canvas::draw_box(int dx, int dy)
     pen_x = static_cast<int>(nx);
     pen_y = static_cast<int>(ny);
     SDL_FillRect(surface, &r, pen_color);
-    if (is_window) detail::window_drawn(r.x, r.y, r.w, r.h);
+    drawn(r.x, r.y, r.w, r.h);
 }
 
 void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3)
 {
-    if (!surface || !c.surface) return;
+    if (!has_pixels() || !c.has_pixels()) return;
     apply_black_key(c.surface, c.black_transparent);
 
     // A canvas stamped onto itself is copied from a snapshot of its pixels:
@@ -315,7 +314,7 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
 
     const SDL_Rect written = blit_clipped(src, x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, x2 == -1 ? src->w : x2,
                                           y2 == -1 ? src->h : y2, surface, x3, y3);
-    if (is_window) detail::window_drawn(written.x, written.y, written.w, written.h);
+    drawn(written.x, written.y, written.w, written.h);
     if (snapshot) SDL_FreeSurface(snapshot);
 }
 

@@ -240,12 +240,7 @@ grinput& grinput::wait_event(event& ev)
             quit = true;
             return *this;
         case SDL_VIDEOEXPOSE:
-            // Classic SDL repaints an exposed window from its copy of the
-            // picture by itself; others (the compatibility library over
-            // SDL2) leave it to the program, so the window presents itself
-            // whole.
-            detail::window_drawn(0, 0, gout.width(), gout.height());
-            gout.refresh();
+            gout.exposed();
             continue;
         case SDL_USEREVENT:
             ev.type = evt_timer;

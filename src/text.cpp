@@ -39,7 +39,7 @@ void draw_glyph_ink(const std::uint32_t* glyph, std::uint8_t* cell, std::size_t 
 
 void canvas::draw_text(const std::string& str)
 {
-    if (!surface) return;
+    if (!has_pixels()) return;
     if (font) {
         TTF_Font* const ttf = detail::live_font(font);
         if (!ttf) return;
@@ -55,22 +55,21 @@ void canvas::draw_text(const std::string& str)
         // The pen may run past the right edge, but never past int's range.
         pen_x = static_cast<int>(std::min<long long>(old_x + img->w, INT_MAX));
         const SDL_Rect written = blit_clipped(img, 0, 0, img->w, img->h, surface, old_x, pen_y);
-        if (is_window) detail::window_drawn(written.x, written.y, written.w, written.h);
+        drawn(written.x, written.y, written.w, written.h);
         SDL_FreeSurface(img);
         return;
     }
 
     if (!pen_on_surface() || str.empty()) return;
-    const int w = surface->w;
-    const int h = surface->h;
+    const int w = surface_w;
+    const int h = surface_h;
     if (pen_y < glyph_ascent || pen_y + glyph_descent >= h) return;
 
     surface_lock lock(surface);
     const int line_start = pen_x;
     // The window records each line once, from its start to where it ended.
     auto record_line = [&](int end_x) {
-        if (is_window)
-            detail::window_drawn(line_start, pen_y - glyph_ascent, end_x - line_start, glyph_height);
+        drawn(line_start, pen_y - glyph_ascent, end_x - line_start, glyph_height);
     };
     for (const char ch : str) {
         const unsigned n = static_cast<unsigned char>(ch);
