@@ -110,6 +110,20 @@ TEST(TextBuiltin, GlyphCellSitsOnThePenRow)
     EXPECT_TRUE(same_pixels(c, expected_text(canvas(400, 400), 10, 20, "A", 0xffffff)));
 }
 
+// text of a char draws that one character (a number does not compile,
+// tests/compile_fail/number_as_text.cpp).
+TEST(TextBuiltin, ACharIsThatOneCharacter)
+{
+    for (const char ch : {'A', 'g', '\xf5'}) {
+        canvas c(40, 40), want(40, 40);
+        c << move_to(4, 20) << text(ch);
+        want << move_to(4, 20) << text(std::string(1, ch));
+        EXPECT_FALSE(lit(c).empty()) << int(ch);
+        EXPECT_TRUE(same_pixels(c, want)) << int(ch);
+        EXPECT_EQ(pen(c), (point{12, 20}));
+    }
+}
+
 TEST(TextBuiltin, PenRowNeedsRoomAboveAndBelow)
 {
     struct row {
