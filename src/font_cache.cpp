@@ -25,6 +25,7 @@
 // destroyed at exit in any order can still give their holds back.
 #include "font_cache.h"
 #include "enough_memory.h"
+#include "regular_file.h"
 
 #include <sys/stat.h>
 
@@ -58,11 +59,9 @@ template <typename S> auto stamp_nanoseconds(const S& s, int) -> decltype(s.st_m
 }
 template <typename S> long stamp_nanoseconds(const S&, long) { return 0; }
 
-// False when path is not a regular file (a FIFO would block the opening).
-bool stamp_of(const std::string& path, file_stamp& out)
+template <typename S> bool stamp_from(const S& s, file_stamp& out)
 {
-    struct stat s;
-    if (stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return false;
+    if (!S_ISREG(s.st_mode)) return false;
     out.device = static_cast<unsigned long long>(s.st_dev);
     out.inode = static_cast<unsigned long long>(s.st_ino);
     out.size = static_cast<long long>(s.st_size);
@@ -71,19 +70,28 @@ bool stamp_of(const std::string& path, file_stamp& out)
     return true;
 }
 
+// False when path is not a regular file (a FIFO would block the opening).
+bool stamp_of(const std::string& path, file_stamp& out)
+{
+    struct stat s;
+    return stat(path.c_str(), &s) == 0 && stamp_from(s, out);
+}
+
 using file_bytes = std::shared_ptr<const std::vector<unsigned char>>;
 
 // The whole file, or null when it cannot be read (or is empty, or too large
-// for memory).
-file_bytes read_whole(const std::string& path, long long expected_size)
+// for memory, or no regular file). The file opened is what counts: stamp
+// becomes its own, whatever the name pointed to when it was looked at.
+file_bytes read_whole(const std::string& path, file_stamp& stamp)
 {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(open_regular_file(path, false), &std::fclose);
+    struct stat s;
+    if (!f || fstat(fileno(f.get()), &s) != 0 || !stamp_from(s, stamp)) return nullptr;
     // SDL's streams count in int.
-    if (expected_size <= 0 || expected_size > INT_MAX) return nullptr;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) return nullptr;
+    if (stamp.size <= 0 || stamp.size > INT_MAX) return nullptr;
     file_bytes read;
     with_enough_memory([&] {
-        auto bytes = std::make_shared<std::vector<unsigned char>>(static_cast<std::size_t>(expected_size));
+        auto bytes = std::make_shared<std::vector<unsigned char>>(static_cast<std::size_t>(stamp.size));
         bytes->resize(std::fread(bytes->data(), 1, bytes->size(), f.get()));
         if (!bytes->empty()) read = std::move(bytes);
     });
@@ -191,7 +199,7 @@ font_face* acquire_font(const std::string& path, int size)
     file_bytes bytes;
     for (const auto& f : c.faces)
         if (f->current && f->path == path && f->stamp == stamp) bytes = f->bytes;
-    if (!bytes) bytes = read_whole(path, stamp.size);
+    if (!bytes) bytes = read_whole(path, stamp);
     if (!bytes) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;

@@ -4,11 +4,19 @@
 #include "process.h"
 #include "test_util.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace pixo;
 using namespace pixo_test;
@@ -538,6 +546,22 @@ TEST(TextTrueType, LoadFontRefusesWhatIsNoRegularFile)
     EXPECT_FALSE(c.load_font(dir.path(), 12, true));
     EXPECT_FALSE(c.load_font("", 12, true));
     EXPECT_FALSE(c.has_font());
+#ifndef _WIN32
+    // Neither a FIFO without a writer, whose opening would wait for one, nor
+    // a device that never ends.
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto loading = std::async(std::launch::async, [&] { return c.load_font(fifo, 12, true); });
+    if (loading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        close(writer);
+        loading.get();
+        FAIL() << "load_font waited for a writer to the FIFO";
+    }
+    EXPECT_FALSE(loading.get());
+    EXPECT_FALSE(c.load_font("/dev/zero", 12, true));
+    EXPECT_FALSE(c.has_font());
+#endif
 }
 
 namespace {
