@@ -5,6 +5,7 @@
 #include "graphics"
 #include "regular_file.h"
 #include "surface_lock.h"
+#include "warnings.h"
 
 #include <algorithm>
 #include <climits>
@@ -190,22 +191,89 @@ bool canvas::open(unsigned w, unsigned h)
     set_surface(make_surface(w, h));
     pen_x = static_cast<int>(w / 2);
     pen_y = static_cast<int>(h / 2);
+    if (!surface) {
+        if (w == 0 || h == 0 || w > max_side || h > max_side)
+            detail::warn(detail::mistake::open, "a %u x %u canvas not made: each side must be 1 to %u", w, h,
+                         max_side);
+        else
+            detail::warn(detail::mistake::open, "a %u x %u canvas not made: SDL could not make its pixels", w,
+                         h);
+    }
     return surface != nullptr;
+}
+
+void canvas::refused_move(bool absolute, int x, int y) const
+{
+    if (!detail::warnings_on()) return;
+    if (!surface) {
+        refused_without_pixels(absolute ? "move_to" : "move_point");
+        return;
+    }
+    const detail::canvas_name name(is_window, surface_w, surface_h);
+    const long long tx = absolute ? x : static_cast<long long>(pen_x) + x;
+    const long long ty = absolute ? y : static_cast<long long>(pen_y) + y;
+    char step[96];
+    if (absolute)
+        std::snprintf(step, sizeof step, "move_to(%d, %d)", x, y);
+    else
+        std::snprintf(step, sizeof step, "move_point(%d, %d) from (%d, %d)", x, y, pen_x, pen_y);
+    detail::warn(detail::mistake::move,
+                 "%s on %s refused: (%lld, %lld) is off it (x 0 to %d, y 0 to %d); the pen stays at (%d, %d)",
+                 step, name.text, tx, ty, surface_w - 1, surface_h - 1, pen_x, pen_y);
+}
+
+void canvas::refused_dot() const
+{
+    if (!detail::warnings_on()) return;
+    if (!surface) {
+        refused_without_pixels("dot");
+        return;
+    }
+    const detail::canvas_name name(is_window, surface_w, surface_h);
+    detail::warn(
+        detail::mistake::dot,
+        "dot at (%d, %d) on %s not drawn: the pen is off it (TrueType text left it past the right edge)",
+        pen_x, pen_y, name.text);
+}
+
+void canvas::refused_without_pixels(const char* step) const
+{
+    if (is_window)
+        detail::warn(detail::mistake::no_pixels,
+                     "%s on the window does nothing: the window is not open (gout.open first)", step);
+    else
+        detail::warn(
+            detail::mistake::no_pixels,
+            "%s on a canvas without pixels does nothing (a canvas made with a side of 0 or above %u, or "
+            "that could not be made, has none)",
+            step, max_side);
 }
 
 bool canvas::save(const std::string& file) const
 {
-    if (!has_pixels()) return false;
+    const detail::quoted name(file);
+    if (!has_pixels()) {
+        detail::warn(detail::mistake::save, "save(%s) failed: %s", name.text,
+                     is_window ? "the window is not open (gout.open first)" : "the canvas has no pixels");
+        return false;
+    }
     // Opened here rather than by SDL, which would wait on a FIFO for a reader
     // for ever: only a regular file is written.
-    std::FILE* const f = detail::open_regular_file(file, true);
-    if (!f) return false;
+    std::string why;
+    std::FILE* const f = detail::open_regular_file(file, true, &why);
+    if (!f) {
+        detail::warn(detail::mistake::save, "save(%s) failed: %s", name.text, why.c_str());
+        return false;
+    }
     file_stream out(f);
     // SDL 1.2 reports the outcome of SDL_SaveBMP_RW through its error string,
     // so a stale error from an earlier call would turn success into failure.
     SDL_ClearError();
     const bool written = SDL_SaveBMP_RW(surface, out.rw(), 0) == 0;
-    return out.close() && written;
+    if (out.close() && written) return true;
+    detail::warn(detail::mistake::save,
+                 "save(%s) failed: the file could not be written whole (is the disk full?)", name.text);
+    return false;
 }
 
 std::uint32_t canvas::get_pixel(int x, int y) const
@@ -223,7 +291,10 @@ void canvas::draw_dot_locked()
 
 void canvas::draw_line(int dx, int dy)
 {
-    if (!has_pixels()) return;
+    if (!has_pixels()) {
+        refused_without_pixels("draw_line");
+        return;
+    }
     const long long w = surface_w;
     const long long h = surface_h;
     const long long end_x = static_cast<long long>(pen_x) + dx;
@@ -286,6 +357,19 @@ void canvas::draw_line(int dx, int dy)
         const bool y_away = (py >= h && (sy > 0 || ay == 0)) || (py < 0 && (sy < 0 || ay == 0));
         if (x_away || y_away) break;
     }
+    if (detail::warnings_on()) {
+        const detail::canvas_name name(is_window, surface_w, surface_h);
+        if (!plotted)
+            detail::warn(detail::mistake::line,
+                         "draw_line(%d, %d) from (%d, %d) on %s not drawn: it lies wholly off it", dx, dy,
+                         pen_x, pen_y, name.text);
+        else
+            detail::warn(
+                detail::mistake::line,
+                "draw_line(%d, %d) from (%d, %d) on %s cut at the edge: only (%lld, %lld) to (%lld, %lld) "
+                "lies on it",
+                dx, dy, pen_x, pen_y, name.text, first_x, first_y, last_x, last_y);
+    }
     if (plotted) {
         pen_x = static_cast<int>(last_x);
         pen_y = static_cast<int>(last_y);
@@ -328,10 +412,21 @@ void canvas::draw_line_inside(int dx, int dy)
 
 void canvas::draw_box(int dx, int dy)
 {
-    if (!has_pixels()) return;
+    if (!has_pixels()) {
+        refused_without_pixels("box");
+        return;
+    }
     const long long nx = static_cast<long long>(pen_x) + dx;
     const long long ny = static_cast<long long>(pen_y) + dy;
-    if (nx < 0 || ny < 0 || nx >= surface_w || ny >= surface_h) return;
+    if (nx < 0 || ny < 0 || nx >= surface_w || ny >= surface_h) {
+        const detail::canvas_name name(is_window, surface_w, surface_h);
+        detail::warn(
+            detail::mistake::box,
+            "box from (%d, %d) to (%lld, %lld) on %s refused: its far corner is off it (x 0 to %d, y 0 to "
+            "%d); nothing drawn, the pen stays",
+            pen_x, pen_y, nx, ny, name.text, surface_w - 1, surface_h - 1);
+        return;
+    }
     // The far corner is on the surface; the pen may lie beyond the right
     // edge (after TrueType text), so the rectangle is cut at the edges.
     const long long left = std::max(0LL, std::min<long long>(pen_x, nx));
@@ -351,7 +446,14 @@ void canvas::draw_box(int dx, int dy)
 
 void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3)
 {
-    if (!has_pixels() || !c.has_pixels()) return;
+    if (!has_pixels()) {
+        refused_without_pixels("stamp");
+        return;
+    }
+    if (!c.has_pixels()) {
+        c.refused_without_pixels("a stamp from it");
+        return;
+    }
     apply_black_key(c.surface, c.black_transparent);
 
     // A canvas stamped onto itself is copied from a snapshot of its pixels:
@@ -370,6 +472,16 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
     const SDL_Rect written = blit_clipped(src, x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, x2 == -1 ? src->w : x2,
                                           y2 == -1 ? src->h : y2, surface, x3, y3);
     drawn(written.x, written.y, written.w, written.h);
+    if (written.w == 0 && detail::warnings_on()) {
+        const detail::canvas_name name(is_window, surface_w, surface_h),
+            from(c.is_window, c.surface_w, c.surface_h);
+        char part[80] = "";
+        if (x1 != -1 || y1 != -1 || x2 != -1 || y2 != -1)
+            std::snprintf(part, sizeof part, " (its part %d, %d, %d, %d)", x1, y1, x2, y2);
+        detail::warn(detail::mistake::stamp,
+                     "stamp of %s%s at (%d, %d) on %s not drawn: nothing of it lands on it", from.text, part,
+                     x3, y3, name.text);
+    }
     if (snapshot) SDL_FreeSurface(snapshot);
 }
 

@@ -30,8 +30,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -70,31 +72,47 @@ template <typename S> bool stamp_from(const S& s, file_stamp& out)
     return true;
 }
 
-// False when path is not a regular file (a FIFO would block the opening).
-bool stamp_of(const std::string& path, file_stamp& out)
+// False when path is not a regular file (a FIFO would block the opening),
+// with why.
+bool stamp_of(const std::string& path, file_stamp& out, std::string* why)
 {
     struct stat s;
-    return stat(path.c_str(), &s) == 0 && stamp_from(s, out);
+    if (stat(path.c_str(), &s) != 0) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
+    if (stamp_from(s, out)) return true;
+    if (why) *why = S_ISDIR(s.st_mode) ? "a folder, not a file" : "not a regular file";
+    return false;
 }
 
 using file_bytes = std::shared_ptr<const std::vector<unsigned char>>;
 
 // The whole file, or null when it cannot be read (or is empty, or too large
-// for memory, or no regular file). The file opened is what counts: stamp
-// becomes its own, whatever the name pointed to when it was looked at.
-file_bytes read_whole(const std::string& path, file_stamp& stamp)
+// for memory, or no regular file), with why. The file opened is what
+// counts: stamp becomes its own, whatever the name pointed to when it was
+// looked at.
+file_bytes read_whole(const std::string& path, file_stamp& stamp, std::string* why)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(open_regular_file(path, false), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(open_regular_file(path, false, why), &std::fclose);
+    if (!f) return nullptr;
     struct stat s;
-    if (!f || fstat(fileno(f.get()), &s) != 0 || !stamp_from(s, stamp)) return nullptr;
+    if (fstat(fileno(f.get()), &s) != 0 || !stamp_from(s, stamp)) {
+        if (why) *why = "not a regular file";
+        return nullptr;
+    }
     // SDL's streams count in int.
-    if (stamp.size <= 0 || stamp.size > INT_MAX) return nullptr;
+    if (stamp.size <= 0 || stamp.size > INT_MAX) {
+        if (why) *why = stamp.size <= 0 ? "an empty file" : "a file too large for a font";
+        return nullptr;
+    }
     file_bytes read;
     with_enough_memory([&] {
         auto bytes = std::make_shared<std::vector<unsigned char>>(static_cast<std::size_t>(stamp.size));
         bytes->resize(std::fread(bytes->data(), 1, bytes->size(), f.get()));
         if (!bytes->empty()) read = std::move(bytes);
     });
+    if (!read && why) *why = "it could not be read";
     return read;
 }
 
@@ -177,11 +195,18 @@ void trim_unused(cache& c, int keep)
 
 } // namespace
 
-font_face* acquire_font(const std::string& path, int size)
+font_face* acquire_font(const std::string& path, int size, std::string* why)
 {
     cache& c = the_cache();
     file_stamp stamp;
-    if (!ttf_running(c) || !stamp_of(path, stamp)) return nullptr;
+    std::string reason;
+    // why is told only on failure; the strings cost nothing on success.
+    auto fail = [&](const char* r) -> font_face* {
+        if (why) *why = r;
+        return nullptr;
+    };
+    if (!ttf_running(c)) return fail("SDL_ttf was shut down (TTF_Quit)");
+    if (!stamp_of(path, stamp, &reason)) return fail(reason.c_str());
     for (const auto& p : c.faces) {
         font_face& f = *p;
         if (!f.current || f.size != size || f.path != path) continue;
@@ -199,18 +224,18 @@ font_face* acquire_font(const std::string& path, int size)
     file_bytes bytes;
     for (const auto& f : c.faces)
         if (f->current && f->path == path && f->stamp == stamp) bytes = f->bytes;
-    if (!bytes) bytes = read_whole(path, stamp);
-    if (!bytes) return nullptr;
+    if (!bytes) bytes = read_whole(path, stamp, &reason);
+    if (!bytes) return fail(reason.c_str());
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
-    if (!font) return nullptr;
+    if (!font) return fail("not a font SDL_ttf can read");
     if (!with_enough_memory([&] {
             c.faces.push_back(
                 std::unique_ptr<font_face>(new font_face{font, path, size, stamp, bytes, TTF_FontAscent(font),
                                                          -TTF_FontDescent(font), c.run, 1, true, 0}));
         })) {
         TTF_CloseFont(font);
-        return nullptr;
+        return fail("out of memory");
     }
     return c.faces.back().get();
 }

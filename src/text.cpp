@@ -6,6 +6,7 @@
 #include "font_table.h"
 #include "graphics"
 #include "surface_lock.h"
+#include "warnings.h"
 
 #include <SDL_ttf.h>
 
@@ -191,46 +192,99 @@ void canvas::draw_ttf_text(const std::string& str)
     }
     // The pen may run past the right edge, but never past int's range.
     pen_x = static_cast<int>(std::min<long long>(old_x + advance, INT_MAX));
-    if (!img) return;
-    const SDL_Rect written = blit_clipped(img, 0, 0, img->w, img->h, surface, old_x, pen_y);
-    drawn(written.x, written.y, written.w, written.h);
-    SDL_FreeSurface(img);
+    SDL_Rect written{0, 0, 0, 0};
+    int height = 0;
+    if (img) {
+        written = blit_clipped(img, 0, 0, img->w, img->h, surface, old_x, pen_y);
+        drawn(written.x, written.y, written.w, written.h);
+        height = img->h;
+        SDL_FreeSurface(img);
+    }
+    if ((written.w < advance || written.h < height) && detail::warnings_on()) {
+        const detail::quoted q(str);
+        const detail::canvas_name name(is_window, surface_w, surface_h);
+        if (written.w == 0)
+            detail::warn(detail::mistake::text,
+                         "TrueType text(%s) at (%lld, %d) on %s not drawn: it lies wholly off it", q.text,
+                         old_x, pen_y, name.text);
+        else
+            detail::warn(
+                detail::mistake::text_cut,
+                "TrueType text(%s) at (%lld, %d) on %s cut at the edge: %d x %d of its %lld x %d pixels lie "
+                "on it",
+                q.text, old_x, pen_y, name.text, written.w, written.h, advance, height);
+    }
 }
 
 void canvas::draw_text(const std::string& str)
 {
-    if (!has_pixels()) return;
+    if (!has_pixels()) {
+        refused_without_pixels("text");
+        return;
+    }
     if (font) {
         draw_ttf_text(str);
         return;
     }
 
-    if (!pen_on_surface() || str.empty()) return;
+    if (str.empty()) return;
     const int w = surface_w;
     const int h = surface_h;
-    if (pen_y < glyph_ascent || pen_y + glyph_descent >= h) return;
+    if (!pen_on_surface() || pen_y < glyph_ascent || pen_y + glyph_descent >= h) {
+        if (detail::warnings_on()) {
+            const detail::quoted q(str);
+            const detail::canvas_name name(is_window, w, h);
+            const char* const why =
+                !pen_on_surface() ? "the pen is off it (TrueType text left it past the right edge)"
+                : pen_y < glyph_ascent
+                    ? "the built-in font draws 13 rows above the pen row (its baseline), so the "
+                      "pen row must be 13 or more"
+                    : "the built-in font draws 4 rows on and below the pen row (its baseline), "
+                      "so the pen row must be at most the height less 5";
+            detail::warn(detail::mistake::text, "text(%s) at (%d, %d) on %s not drawn: %s", q.text, pen_x,
+                         pen_y, name.text, why);
+        }
+        return;
+    }
 
     surface_lock lock(surface);
     const int line_start = pen_x;
+    const int start_y = pen_y;
     // The window records each line once, from its start to where it ended.
     auto record_line = [&](int end_x) {
         drawn(line_start, pen_y - glyph_ascent, end_x - line_start, glyph_height);
     };
-    for (const char ch : str) {
-        const unsigned n = static_cast<unsigned char>(ch);
+    // What was left out, when something was (for PIXO_WARNINGS).
+    auto cut = [&](std::size_t at, const char* where) {
+        if (!detail::warnings_on()) return;
+        const detail::quoted q(str);
+        const detail::canvas_name name(is_window, w, h);
+        detail::warn(detail::mistake::text_cut,
+                     "text(%s) at (%d, %d) on %s cut at %s: %zu of its %zu bytes drawn", q.text, line_start,
+                     start_y, name.text, where, at, str.size());
+    };
+    for (std::size_t i = 0; i < str.size(); ++i) {
+        const unsigned n = static_cast<unsigned char>(str[i]);
         if (n == '\n') {
             record_line(pen_x);
-            if (pen_y + glyph_height >= h) return;
+            if (pen_y + glyph_height >= h) {
+                cut(i, "the bottom edge (the next line's pen row would be off it)");
+                return;
+            }
             pen_x = line_start;
             pen_y += glyph_height;
             continue;
         }
-        if (pen_y + glyph_descent >= h) return;
+        if (pen_y + glyph_descent >= h) {
+            cut(i, "the bottom edge (the built-in font draws 4 rows on and below a line's pen row)");
+            return;
+        }
         std::uint8_t* cell = reinterpret_cast<std::uint8_t*>(pixel(pen_x, pen_y - glyph_ascent));
         // A glyph that reaches the right edge is cut after the edge column
         // and ends the call there.
         if (pen_x + glyph_width >= w) {
             draw_glyph_ink(charfaces + glyph_height * n, cell, surface->pitch, w - pen_x, pen_color);
+            if (pen_x + glyph_width > w || i + 1 < str.size()) cut(i + 1, "the right edge");
             pen_x = w - 1;
             record_line(w);
             return;
@@ -245,8 +299,15 @@ bool canvas::load_font(const std::string& path, int size, bool smooth)
 {
     if (size < 0) size = 16;
     close_font();
-    font = detail::acquire_font(path, size);
-    if (!font) return false;
+    std::string why;
+    font = detail::acquire_font(path, size, &why);
+    if (!font) {
+        const detail::quoted q(path);
+        detail::warn(detail::mistake::font,
+                     "load_font(%s, %d) failed: %s; text is drawn in the built-in font", q.text, size,
+                     why.c_str());
+        return false;
+    }
     font_path = path;
     font_size = size;
     font_smooth = smooth;

@@ -4,6 +4,7 @@
 #include "graphics"
 #include "platform/platform.h"
 #include "script.h"
+#include "warnings.h"
 
 #include <SDL_ttf.h>
 
@@ -55,7 +56,10 @@ void canvas::window_drawn(int x, int y, int w, int h)
 
 bool canvas::window_dot()
 {
-    if (!has_pixels() || !pen_on_surface()) return false;
+    if (!has_pixels() || !pen_on_surface()) {
+        refused_dot();
+        return false;
+    }
     drawn(pen_x, pen_y, 1, 1);
     return true;
 }
@@ -99,6 +103,7 @@ groutput::~groutput()
     close_font();
     detail::close_unused_fonts();
     font_smooth = false;
+    detail::warn_at_exit();
     if (!platform::window_lost()) SDL_Quit();
     TTF_Quit();
 }
@@ -127,6 +132,14 @@ bool groutput::open(unsigned width, unsigned height, bool fullscreen)
     set_surface(screen);
     pen_x = static_cast<int>(width / 2);
     pen_y = static_cast<int>(height / 2);
+    if (!surface) {
+        if (width == 0 || height == 0 || width > max_side || height > max_side)
+            detail::warn(detail::mistake::open, "gout.open(%u, %u) failed: each side must be 1 to %u", width,
+                         height, max_side);
+        else
+            detail::warn(detail::mistake::open, "gout.open(%u, %u) failed: SDL could not set the video mode",
+                         width, height);
+    }
     drawn_count = 0;
     recorded = {0, 0, 0, 0};
     if (surface) {
