@@ -157,6 +157,29 @@ std::string covering_part(TTF_Font* ttf, const std::string& text, long long want
     return text.substr(0, end);
 }
 
+// What PIXO_WARNINGS says of built-in text at (x, y) not drawn at all, or
+// cut short after `at` of its bytes; out of the way of the drawing.
+[[gnu::cold]] void text_not_drawn(const std::string& str, int x, int y, bool window, int w, int h,
+                                  const char* why)
+{
+    if (!detail::warnings_on()) return;
+    const detail::quoted q(str);
+    const detail::canvas_name name(window, w, h);
+    detail::warn(detail::mistake::text, "text(%s) at (%d, %d) on %s not drawn: %s", q.text, x, y, name.text,
+                 why);
+}
+
+[[gnu::cold]] void text_cut(const std::string& str, int x, int y, bool window, int w, int h, std::size_t at,
+                            const char* where)
+{
+    if (!detail::warnings_on()) return;
+    const detail::quoted q(str);
+    const detail::canvas_name name(window, w, h);
+    detail::warn(detail::mistake::text_cut,
+                 "text(%s) at (%d, %d) on %s cut at %s: %zu of its %zu bytes drawn", q.text, x, y, name.text,
+                 where, at, str.size());
+}
+
 } // namespace
 
 void canvas::draw_ttf_text(const std::string& str)
@@ -231,19 +254,13 @@ void canvas::draw_text(const std::string& str)
     const int w = surface_w;
     const int h = surface_h;
     if (!pen_on_surface() || pen_y < glyph_ascent || pen_y + glyph_descent >= h) {
-        if (detail::warnings_on()) {
-            const detail::quoted q(str);
-            const detail::canvas_name name(is_window, w, h);
-            const char* const why =
-                !pen_on_surface() ? "the pen is off it (TrueType text left it past the right edge)"
-                : pen_y < glyph_ascent
-                    ? "the built-in font draws 13 rows above the pen row (its baseline), so the "
-                      "pen row must be 13 or more"
-                    : "the built-in font draws 4 rows on and below the pen row (its baseline), "
-                      "so the pen row must be at most the height less 5";
-            detail::warn(detail::mistake::text, "text(%s) at (%d, %d) on %s not drawn: %s", q.text, pen_x,
-                         pen_y, name.text, why);
-        }
+        text_not_drawn(str, pen_x, pen_y, is_window, w, h,
+                       !pen_on_surface() ? "the pen is off it (TrueType text left it past the right edge)"
+                       : pen_y < glyph_ascent
+                           ? "the built-in font draws 13 rows above the pen row (its baseline), "
+                             "so the pen row must be 13 or more"
+                           : "the built-in font draws 4 rows on and below the pen row (its "
+                             "baseline), so the pen row must be at most the height less 5");
         return;
     }
 
@@ -254,14 +271,8 @@ void canvas::draw_text(const std::string& str)
     auto record_line = [&](int end_x) {
         drawn(line_start, pen_y - glyph_ascent, end_x - line_start, glyph_height);
     };
-    // What was left out, when something was (for PIXO_WARNINGS).
     auto cut = [&](std::size_t at, const char* where) {
-        if (!detail::warnings_on()) return;
-        const detail::quoted q(str);
-        const detail::canvas_name name(is_window, w, h);
-        detail::warn(detail::mistake::text_cut,
-                     "text(%s) at (%d, %d) on %s cut at %s: %zu of its %zu bytes drawn", q.text, line_start,
-                     start_y, name.text, where, at, str.size());
+        text_cut(str, line_start, start_y, is_window, w, h, at, where);
     };
     for (std::size_t i = 0; i < str.size(); ++i) {
         const unsigned n = static_cast<unsigned char>(str[i]);
