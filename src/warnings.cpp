@@ -65,23 +65,30 @@ bool warnings_on()
 void warn(mistake kind, const char* format, ...)
 {
     if (!warnings_on()) return;
-    char line[512];
+    // The whole line goes out in one write, so that the program's own output
+    // cannot tear it apart (standard error is unbuffered).
+    char line[512] = "pixo: ";
+    const std::size_t prefix = std::strlen(line);
     std::va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    std::vsnprintf(line + prefix, sizeof line - prefix - 1, format, args);
     va_end(args);
     kind_lines& k = said[static_cast<int>(kind)];
     const std::uint64_t h = hash(line);
     for (int i = 0; i < k.shown; ++i)
         if (k.seen[i] == h) return;
     if (k.shown == lines_per_kind) {
-        if (!k.said_more)
-            std::fprintf(stderr, "pixo: further %s are not shown\n", more_of[static_cast<int>(kind)]);
+        if (!k.said_more) {
+            std::snprintf(line, sizeof line, "pixo: further %s are not shown\n",
+                          more_of[static_cast<int>(kind)]);
+            std::fputs(line, stderr);
+        }
         k.said_more = true;
         return;
     }
     k.seen[k.shown++] = h;
-    std::fprintf(stderr, "pixo: %s\n", line);
+    std::strcat(line, "\n");
+    std::fputs(line, stderr);
 }
 
 canvas_name::canvas_name(bool window, int w, int h)

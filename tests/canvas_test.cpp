@@ -436,7 +436,7 @@ TEST(CanvasSave, OverAnExistingFileLeavesThePictureAlone)
     EXPECT_EQ(read_file(dir.file("out.bmp")).size(), 90u);
 }
 
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__) // neither has FIFOs
 // Only a regular file is written, and saving never waits: a FIFO (with a
 // reader or without one, where opening it for writing would wait for one
 // for ever), a device and a folder are refused at once.

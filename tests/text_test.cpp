@@ -546,7 +546,7 @@ TEST(TextTrueType, LoadFontRefusesWhatIsNoRegularFile)
     EXPECT_FALSE(c.load_font(dir.path(), 12, true));
     EXPECT_FALSE(c.load_font("", 12, true));
     EXPECT_FALSE(c.has_font());
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__) // neither has FIFOs
     // Neither a FIFO without a writer, whose opening would wait for one, nor
     // a device that never ends.
     const std::string fifo = dir.file("fifo");
