@@ -3,12 +3,15 @@
 #include "blit.h"
 #include "font_cache.h"
 #include "graphics"
+#include "regular_file.h"
 #include "surface_lock.h"
+#include "warnings.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -43,6 +46,55 @@ void apply_black_key(SDL_Surface* src, bool transparent)
     else if (src->flags & SDL_SRCCOLORKEY)
         SDL_SetColorKey(src, 0, 0);
 }
+
+// An SDL stream over a file of the layer's own, for SDL_SaveBMP_RW (which
+// writes, seeks back and tells through it). It reads nothing.
+class file_stream {
+public:
+    explicit file_stream(std::FILE* f)
+    {
+        stream.seek = seek;
+        stream.read = read;
+        stream.write = write;
+        stream.close = close_nothing;
+        // Where SDL comes with the layer (the browser, the playground), its
+        // SDL_SaveBMP_RW writes to this FILE itself.
+        stream.hidden.unknown.data1 = f;
+    }
+    file_stream(const file_stream&) = delete;
+    file_stream& operator=(const file_stream&) = delete;
+    ~file_stream() { close(); }
+    SDL_RWops* rw() { return &stream; }
+    // True when everything written reached the file.
+    bool close()
+    {
+        std::FILE* const f = file(&stream);
+        if (!f) return false;
+        stream.hidden.unknown.data1 = nullptr;
+        const bool ok = !std::ferror(f);
+        return std::fclose(f) == 0 && ok;
+    }
+
+private:
+    static std::FILE* file(SDL_RWops* rw) { return static_cast<std::FILE*>(rw->hidden.unknown.data1); }
+    static int SDLCALL seek(SDL_RWops* rw, int offset, int whence)
+    {
+        const int from = whence == RW_SEEK_SET ? SEEK_SET : whence == RW_SEEK_CUR ? SEEK_CUR : SEEK_END;
+        if (std::fseek(file(rw), offset, from) != 0) return -1;
+        const long at = std::ftell(file(rw));
+        return at < 0 || at > INT_MAX ? -1 : static_cast<int>(at);
+    }
+    static int SDLCALL read(SDL_RWops*, void*, int, int) { return -1; }
+    static int SDLCALL write(SDL_RWops* rw, const void* p, int size, int n)
+    {
+        if (size <= 0 || n <= 0) return 0;
+        return static_cast<int>(
+            std::fwrite(p, static_cast<std::size_t>(size), static_cast<std::size_t>(n), file(rw)));
+    }
+    static int SDLCALL close_nothing(SDL_RWops*) { return 0; }
+
+    SDL_RWops stream{};
+};
 
 } // namespace
 
@@ -85,7 +137,7 @@ canvas::~canvas() { release(); }
 void canvas::release()
 {
     if (surface) SDL_FreeSurface(surface);
-    surface = nullptr;
+    set_surface(nullptr);
     close_font();
     font_path.clear();
 }
@@ -100,7 +152,8 @@ void canvas::take_from(canvas& c)
 {
     pen_x = c.pen_x;
     pen_y = c.pen_y;
-    surface = std::exchange(c.surface, nullptr);
+    set_surface(c.surface);
+    c.set_surface(nullptr);
     pen_color = c.pen_color;
     black_transparent = c.black_transparent;
     font = std::exchange(c.font, nullptr);
@@ -118,7 +171,7 @@ void canvas::copy_from(const canvas& c)
     black_transparent = c.black_transparent;
     font_smooth = c.font_smooth;
     font_size = c.font_size;
-    if (c.surface) surface = copy_surface(c.surface);
+    if (c.has_pixels()) set_surface(copy_surface(c.surface));
     if (c.font) {
         const int size = c.font_size < 0 ? 16 : c.font_size;
         font = detail::acquire_font(c.font_path, size);
@@ -131,28 +184,101 @@ void canvas::copy_from(const canvas& c)
 
 bool canvas::open(unsigned w, unsigned h)
 {
-    if (is_window) return static_cast<groutput*>(this)->open(w, h);
+    // The window is the one groutput; through a canvas reference it opens
+    // itself, windowed.
+    if (is_window) return groutput::instance().open(w, h);
     if (surface) SDL_FreeSurface(surface);
-    surface = make_surface(w, h);
+    set_surface(make_surface(w, h));
     pen_x = static_cast<int>(w / 2);
     pen_y = static_cast<int>(h / 2);
+    if (!surface) {
+        if (w == 0 || h == 0 || w > max_side || h > max_side)
+            detail::warn(detail::mistake::open, "a %u x %u canvas not made: each side must be 1 to %u", w, h,
+                         max_side);
+        else
+            detail::warn(detail::mistake::open, "a %u x %u canvas not made: SDL could not make its pixels", w,
+                         h);
+    }
     return surface != nullptr;
+}
+
+void canvas::refused_move(bool absolute, int x, int y) const
+{
+    if (!detail::warnings_on()) return;
+    if (!surface) {
+        refused_without_pixels(absolute ? "move_to" : "move_point");
+        return;
+    }
+    const detail::canvas_name name(is_window, surface_w, surface_h);
+    const long long tx = absolute ? x : static_cast<long long>(pen_x) + x;
+    const long long ty = absolute ? y : static_cast<long long>(pen_y) + y;
+    char step[96];
+    if (absolute)
+        std::snprintf(step, sizeof step, "move_to(%d, %d)", x, y);
+    else
+        std::snprintf(step, sizeof step, "move_point(%d, %d) from (%d, %d)", x, y, pen_x, pen_y);
+    detail::warn(detail::mistake::move,
+                 "%s on %s refused: (%lld, %lld) is off it (x 0 to %d, y 0 to %d); the pen stays at (%d, %d)",
+                 step, name.text, tx, ty, surface_w - 1, surface_h - 1, pen_x, pen_y);
+}
+
+void canvas::refused_dot() const
+{
+    if (!detail::warnings_on()) return;
+    if (!surface) {
+        refused_without_pixels("dot");
+        return;
+    }
+    const detail::canvas_name name(is_window, surface_w, surface_h);
+    detail::warn(
+        detail::mistake::dot,
+        "dot at (%d, %d) on %s not drawn: the pen is off it (TrueType text left it past the right edge)",
+        pen_x, pen_y, name.text);
+}
+
+void canvas::refused_without_pixels(const char* step) const
+{
+    if (is_window)
+        detail::warn(detail::mistake::no_pixels,
+                     "%s on the window does nothing: the window is not open (gout.open first)", step);
+    else
+        detail::warn(
+            detail::mistake::no_pixels,
+            "%s on a canvas without pixels does nothing (a canvas made with a side of 0 or above %u, or "
+            "that could not be made, has none)",
+            step, max_side);
 }
 
 bool canvas::save(const std::string& file) const
 {
-    if (!surface) return false;
-    SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
-    if (!out) return false;
+    const detail::quoted name(file);
+    if (!has_pixels()) {
+        detail::warn(detail::mistake::save, "save(%s) failed: %s", name.text,
+                     is_window ? "the window is not open (gout.open first)" : "the canvas has no pixels");
+        return false;
+    }
+    // Opened here rather than by SDL, which would wait on a FIFO for a reader
+    // for ever: only a regular file is written.
+    std::string why;
+    std::FILE* const f = detail::open_regular_file(file, true, &why);
+    if (!f) {
+        detail::warn(detail::mistake::save, "save(%s) failed: %s", name.text, why.c_str());
+        return false;
+    }
+    file_stream out(f);
     // SDL 1.2 reports the outcome of SDL_SaveBMP_RW through its error string,
     // so a stale error from an earlier call would turn success into failure.
     SDL_ClearError();
-    return SDL_SaveBMP_RW(surface, out, 1) == 0;
+    const bool written = SDL_SaveBMP_RW(surface, out.rw(), 0) == 0;
+    if (out.close() && written) return true;
+    detail::warn(detail::mistake::save,
+                 "save(%s) failed: the file could not be written whole (is the disk full?)", name.text);
+    return false;
 }
 
 std::uint32_t canvas::get_pixel(int x, int y) const
 {
-    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0;
+    if (!has_pixels() || x < 0 || y < 0 || x >= surface_w || y >= surface_h) return 0;
     surface_lock lock(surface);
     return *pixel(x, y);
 }
@@ -165,9 +291,12 @@ void canvas::draw_dot_locked()
 
 void canvas::draw_line(int dx, int dy)
 {
-    if (!surface) return;
-    const long long w = surface->w;
-    const long long h = surface->h;
+    if (!has_pixels()) {
+        refused_without_pixels("draw_line");
+        return;
+    }
+    const long long w = surface_w;
+    const long long h = surface_h;
     const long long end_x = static_cast<long long>(pen_x) + dx;
     const long long end_y = static_cast<long long>(pen_y) + dy;
     surface_lock lock(surface);
@@ -228,16 +357,26 @@ void canvas::draw_line(int dx, int dy)
         const bool y_away = (py >= h && (sy > 0 || ay == 0)) || (py < 0 && (sy < 0 || ay == 0));
         if (x_away || y_away) break;
     }
+    if (detail::warnings_on()) {
+        const detail::canvas_name name(is_window, surface_w, surface_h);
+        if (!plotted)
+            detail::warn(detail::mistake::line,
+                         "draw_line(%d, %d) from (%d, %d) on %s not drawn: it lies wholly off it", dx, dy,
+                         pen_x, pen_y, name.text);
+        else
+            detail::warn(
+                detail::mistake::line,
+                "draw_line(%d, %d) from (%d, %d) on %s cut at the edge: only (%lld, %lld) to (%lld, %lld) "
+                "lies on it",
+                dx, dy, pen_x, pen_y, name.text, first_x, first_y, last_x, last_y);
+    }
     if (plotted) {
         pen_x = static_cast<int>(last_x);
         pen_y = static_cast<int>(last_y);
         // The plotted pixels run from the first on the surface to the last.
-        if (is_window) {
-            const long long x0 = std::min(first_x, last_x), y0 = std::min(first_y, last_y);
-            detail::window_drawn(static_cast<int>(x0), static_cast<int>(y0),
-                                 static_cast<int>(std::llabs(last_x - first_x) + 1),
-                                 static_cast<int>(std::llabs(last_y - first_y) + 1));
-        }
+        drawn(static_cast<int>(std::min(first_x, last_x)), static_cast<int>(std::min(first_y, last_y)),
+              static_cast<int>(std::llabs(last_x - first_x) + 1),
+              static_cast<int>(std::llabs(last_y - first_y) + 1));
     }
 }
 
@@ -266,24 +405,34 @@ void canvas::draw_line_inside(int dx, int dy)
         }
         *reinterpret_cast<std::uint32_t*>(p) = c;
     }
-    if (is_window)
-        detail::window_drawn(std::min(pen_x, pen_x + dx), std::min(pen_y, pen_y + dy), ax + 1, ay + 1);
+    drawn(std::min(pen_x, pen_x + dx), std::min(pen_y, pen_y + dy), ax + 1, ay + 1);
     pen_x += dx;
     pen_y += dy;
 }
 
 void canvas::draw_box(int dx, int dy)
 {
-    if (!surface) return;
+    if (!has_pixels()) {
+        refused_without_pixels("box");
+        return;
+    }
     const long long nx = static_cast<long long>(pen_x) + dx;
     const long long ny = static_cast<long long>(pen_y) + dy;
-    if (nx < 0 || ny < 0 || nx >= surface->w || ny >= surface->h) return;
+    if (nx < 0 || ny < 0 || nx >= surface_w || ny >= surface_h) {
+        const detail::canvas_name name(is_window, surface_w, surface_h);
+        detail::warn(
+            detail::mistake::box,
+            "box from (%d, %d) to (%lld, %lld) on %s refused: its far corner is off it (x 0 to %d, y 0 to "
+            "%d); nothing drawn, the pen stays",
+            pen_x, pen_y, nx, ny, name.text, surface_w - 1, surface_h - 1);
+        return;
+    }
     // The far corner is on the surface; the pen may lie beyond the right
     // edge (after TrueType text), so the rectangle is cut at the edges.
     const long long left = std::max(0LL, std::min<long long>(pen_x, nx));
     const long long top = std::max(0LL, std::min<long long>(pen_y, ny));
-    const long long right = std::min<long long>(surface->w - 1, std::max<long long>(pen_x, nx));
-    const long long bottom = std::min<long long>(surface->h - 1, std::max<long long>(pen_y, ny));
+    const long long right = std::min<long long>(surface_w - 1, std::max<long long>(pen_x, nx));
+    const long long bottom = std::min<long long>(surface_h - 1, std::max<long long>(pen_y, ny));
     SDL_Rect r;
     r.x = static_cast<Sint16>(left);
     r.y = static_cast<Sint16>(top);
@@ -292,12 +441,19 @@ void canvas::draw_box(int dx, int dy)
     pen_x = static_cast<int>(nx);
     pen_y = static_cast<int>(ny);
     SDL_FillRect(surface, &r, pen_color);
-    if (is_window) detail::window_drawn(r.x, r.y, r.w, r.h);
+    drawn(r.x, r.y, r.w, r.h);
 }
 
 void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, int y3)
 {
-    if (!surface || !c.surface) return;
+    if (!has_pixels()) {
+        refused_without_pixels("stamp");
+        return;
+    }
+    if (!c.has_pixels()) {
+        c.refused_without_pixels("a stamp from it");
+        return;
+    }
     apply_black_key(c.surface, c.black_transparent);
 
     // A canvas stamped onto itself is copied from a snapshot of its pixels:
@@ -315,7 +471,17 @@ void canvas::blitfrom(const canvas& c, int x1, int y1, int x2, int y2, int x3, i
 
     const SDL_Rect written = blit_clipped(src, x1 == -1 ? 0 : x1, y1 == -1 ? 0 : y1, x2 == -1 ? src->w : x2,
                                           y2 == -1 ? src->h : y2, surface, x3, y3);
-    if (is_window) detail::window_drawn(written.x, written.y, written.w, written.h);
+    drawn(written.x, written.y, written.w, written.h);
+    if (written.w == 0 && detail::warnings_on()) {
+        const detail::canvas_name name(is_window, surface_w, surface_h),
+            from(c.is_window, c.surface_w, c.surface_h);
+        char part[80] = "";
+        if (x1 != -1 || y1 != -1 || x2 != -1 || y2 != -1)
+            std::snprintf(part, sizeof part, " (its part %d, %d, %d, %d)", x1, y1, x2, y2);
+        detail::warn(detail::mistake::stamp,
+                     "stamp of %s%s at (%d, %d) on %s not drawn: nothing of it lands on it", from.text, part,
+                     x3, y3, name.text);
+    }
     if (snapshot) SDL_FreeSurface(snapshot);
 }
 

@@ -25,12 +25,15 @@
 // destroyed at exit in any order can still give their holds back.
 #include "font_cache.h"
 #include "enough_memory.h"
+#include "regular_file.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -58,11 +61,9 @@ template <typename S> auto stamp_nanoseconds(const S& s, int) -> decltype(s.st_m
 }
 template <typename S> long stamp_nanoseconds(const S&, long) { return 0; }
 
-// False when path is not a regular file (a FIFO would block the opening).
-bool stamp_of(const std::string& path, file_stamp& out)
+template <typename S> bool stamp_from(const S& s, file_stamp& out)
 {
-    struct stat s;
-    if (stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return false;
+    if (!S_ISREG(s.st_mode)) return false;
     out.device = static_cast<unsigned long long>(s.st_dev);
     out.inode = static_cast<unsigned long long>(s.st_ino);
     out.size = static_cast<long long>(s.st_size);
@@ -71,22 +72,47 @@ bool stamp_of(const std::string& path, file_stamp& out)
     return true;
 }
 
+// False when path is not a regular file (a FIFO would block the opening),
+// with why.
+bool stamp_of(const std::string& path, file_stamp& out, std::string* why)
+{
+    struct stat s;
+    if (stat(path.c_str(), &s) != 0) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
+    if (stamp_from(s, out)) return true;
+    if (why) *why = S_ISDIR(s.st_mode) ? "a folder, not a file" : "not a regular file";
+    return false;
+}
+
 using file_bytes = std::shared_ptr<const std::vector<unsigned char>>;
 
 // The whole file, or null when it cannot be read (or is empty, or too large
-// for memory).
-file_bytes read_whole(const std::string& path, long long expected_size)
+// for memory, or no regular file), with why. The file opened is what
+// counts: stamp becomes its own, whatever the name pointed to when it was
+// looked at.
+file_bytes read_whole(const std::string& path, file_stamp& stamp, std::string* why)
 {
-    // SDL's streams count in int.
-    if (expected_size <= 0 || expected_size > INT_MAX) return nullptr;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(open_regular_file(path, false, why), &std::fclose);
     if (!f) return nullptr;
+    struct stat s;
+    if (fstat(fileno(f.get()), &s) != 0 || !stamp_from(s, stamp)) {
+        if (why) *why = "not a regular file";
+        return nullptr;
+    }
+    // SDL's streams count in int.
+    if (stamp.size <= 0 || stamp.size > INT_MAX) {
+        if (why) *why = stamp.size <= 0 ? "an empty file" : "a file too large for a font";
+        return nullptr;
+    }
     file_bytes read;
     with_enough_memory([&] {
-        auto bytes = std::make_shared<std::vector<unsigned char>>(static_cast<std::size_t>(expected_size));
+        auto bytes = std::make_shared<std::vector<unsigned char>>(static_cast<std::size_t>(stamp.size));
         bytes->resize(std::fread(bytes->data(), 1, bytes->size(), f.get()));
         if (!bytes->empty()) read = std::move(bytes);
     });
+    if (!read && why) *why = "it could not be read";
     return read;
 }
 
@@ -169,11 +195,18 @@ void trim_unused(cache& c, int keep)
 
 } // namespace
 
-font_face* acquire_font(const std::string& path, int size)
+font_face* acquire_font(const std::string& path, int size, std::string* why)
 {
     cache& c = the_cache();
     file_stamp stamp;
-    if (!ttf_running(c) || !stamp_of(path, stamp)) return nullptr;
+    std::string reason;
+    // why is told only on failure; the strings cost nothing on success.
+    auto fail = [&](const char* r) -> font_face* {
+        if (why) *why = r;
+        return nullptr;
+    };
+    if (!ttf_running(c)) return fail("SDL_ttf was shut down (TTF_Quit)");
+    if (!stamp_of(path, stamp, &reason)) return fail(reason.c_str());
     for (const auto& p : c.faces) {
         font_face& f = *p;
         if (!f.current || f.size != size || f.path != path) continue;
@@ -191,18 +224,18 @@ font_face* acquire_font(const std::string& path, int size)
     file_bytes bytes;
     for (const auto& f : c.faces)
         if (f->current && f->path == path && f->stamp == stamp) bytes = f->bytes;
-    if (!bytes) bytes = read_whole(path, stamp.size);
-    if (!bytes) return nullptr;
+    if (!bytes) bytes = read_whole(path, stamp, &reason);
+    if (!bytes) return fail(reason.c_str());
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
-    if (!font) return nullptr;
+    if (!font) return fail("not a font SDL_ttf can read");
     if (!with_enough_memory([&] {
             c.faces.push_back(
                 std::unique_ptr<font_face>(new font_face{font, path, size, stamp, bytes, TTF_FontAscent(font),
                                                          -TTF_FontDescent(font), c.run, 1, true, 0}));
         })) {
         TTF_CloseFont(font);
-        return nullptr;
+        return fail("out of memory");
     }
     return c.faces.back().get();
 }

@@ -19,9 +19,9 @@ constexpr int max_unused_fonts = 8;
 // A hold on the font open for path at size, opening it when no open one is
 // the file's current content (same device, inode, size and modification
 // time, looked up by path and size). Null when SDL_ttf is not running, path
-// is not a regular file, or SDL_ttf cannot open it. Each hold is given back
-// once with release_font.
-font_face* acquire_font(const std::string& path, int size);
+// is not a regular file, or SDL_ttf cannot open it, with why in a few words
+// when why is given. Each hold is given back once with release_font.
+font_face* acquire_font(const std::string& path, int size, std::string* why = nullptr);
 
 // Gives a hold back. The font stays open while other holds remain, and then
 // among the unused ones (closed at once when its file has changed since).

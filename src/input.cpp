@@ -3,6 +3,7 @@
 #include "graphics"
 #include "platform/platform.h"
 #include "script.h"
+#include "warnings.h"
 
 #include <algorithm>
 #include <climits>
@@ -198,6 +199,7 @@ grinput& grinput::wait_event(event& ev)
 {
     static constexpr event nullev{};
     ev = nullev;
+    detail::wait_began();
     if (quit) return *this;
     for (;;) {
         SDL_Event sev;
@@ -228,6 +230,7 @@ grinput& grinput::wait_event(event& ev)
             ev.type = evt_mouse;
             ev.pos_x = sev.motion.x;
             ev.pos_y = sev.motion.y;
+            detail::wait_returned_motion(ev.pos_x, ev.pos_y);
             return *this;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -240,12 +243,7 @@ grinput& grinput::wait_event(event& ev)
             quit = true;
             return *this;
         case SDL_VIDEOEXPOSE:
-            // Classic SDL repaints an exposed window from its copy of the
-            // picture by itself; others (the compatibility library over
-            // SDL2) leave it to the program, so the window presents itself
-            // whole.
-            detail::window_drawn(0, 0, gout.width(), gout.height());
-            gout.refresh();
+            gout.exposed();
             continue;
         case SDL_USEREVENT:
             ev.type = evt_timer;

@@ -4,6 +4,7 @@
 #include "graphics"
 #include "platform/platform.h"
 #include "script.h"
+#include "warnings.h"
 
 #include <SDL_ttf.h>
 
@@ -14,46 +15,63 @@ namespace pixo {
 
 namespace {
 
-// The window's pixels drawn since its last presentation: a few rectangles,
-// each grown by what touches it; past max_drawn they merge into one. The
-// areas only grow until they are forgotten, so a copy of one taken at any
-// time stays inside them (detail::window_recorded).
-using area = detail::window_area;
+// The window's record of its pixels drawn since its last presentation: a few
+// rectangles, each grown by what touches it; past max_drawn they merge into
+// one. The areas only grow until they are forgotten, so a copy of one taken
+// at any time stays inside them (canvas::recorded). x1 and y1 exclusive.
+struct drawn_rect {
+    int x0, y0, x1, y1;
+};
 constexpr int max_drawn = 4;
-area drawn[max_drawn + 1];
+drawn_rect drawn_areas[max_drawn + 1];
 int drawn_count = 0;
-
-void forget_drawn()
-{
-    drawn_count = 0;
-    detail::window_recorded = {0, 0, 0, 0};
-}
 
 } // namespace
 
-void detail::window_drawn(int x, int y, int w, int h)
+void canvas::window_drawn(int x, int y, int w, int h)
 {
     if (w <= 0 || h <= 0) return;
-    const area a{x, y, x + w, y + h};
-    auto unite = [](area& into, const area& b) {
+    const drawn_rect a{x, y, x + w, y + h};
+    auto unite = [](drawn_rect& into, const drawn_rect& b) {
         into = {std::min(into.x0, b.x0), std::min(into.y0, b.y0), std::max(into.x1, b.x1),
                 std::max(into.y1, b.y1)};
     };
     for (int i = 0; i < drawn_count; ++i) {
-        area& d = drawn[i];
+        drawn_rect& d = drawn_areas[i];
         if (a.x0 <= d.x1 && d.x0 <= a.x1 && a.y0 <= d.y1 && d.y0 <= a.y1) {
             unite(d, a);
-            window_recorded = d;
+            recorded = {d.x0, d.y0, d.x1, d.y1};
             return;
         }
     }
-    drawn[drawn_count++] = a;
+    drawn_areas[drawn_count++] = a;
     if (drawn_count > max_drawn) {
         for (int i = 1; i < drawn_count; ++i)
-            unite(drawn[0], drawn[i]);
+            unite(drawn_areas[0], drawn_areas[i]);
         drawn_count = 1;
     }
-    window_recorded = drawn[drawn_count - 1];
+    const drawn_rect& last = drawn_areas[drawn_count - 1];
+    recorded = {last.x0, last.y0, last.x1, last.y1};
+}
+
+bool canvas::window_dot()
+{
+    if (!has_pixels() || !pen_on_surface()) {
+        refused_dot();
+        return false;
+    }
+    drawn(pen_x, pen_y, 1, 1);
+    return true;
+}
+
+bool canvas::window_pixels_gone() const
+{
+    // The window is the one groutput, never a const object.
+    canvas& self = const_cast<canvas&>(*this);
+    self.set_surface(nullptr);
+    self.recorded = {0, 0, 0, 0};
+    drawn_count = 0;
+    return false;
 }
 
 groutput::groutput()
@@ -66,7 +84,7 @@ groutput::groutput()
     const bool scripted = detail::start_script();
     if (!platform::start_video(scripted)) std::exit(1);
     SDL_EnableUNICODE(1);
-    surface = nullptr;
+    set_surface(nullptr);
     is_window = true;
     if (TTF_Init() < 0) std::exit(1);
 }
@@ -81,10 +99,11 @@ groutput::~groutput()
     // runs: its own, and every font no canvas holds any more. A canvas that
     // outlives the window keeps its hold; once SDL_ttf is down, giving it
     // back closes nothing.
-    surface = nullptr;
+    set_surface(nullptr);
     close_font();
     detail::close_unused_fonts();
     font_smooth = false;
+    detail::warn_at_exit();
     if (!platform::window_lost()) SDL_Quit();
     TTF_Quit();
 }
@@ -99,35 +118,45 @@ bool groutput::open(unsigned width, unsigned height, bool fullscreen)
 {
     // SDL sizes a 0 by 0 mode to the desktop; oversized ones cannot be
     // addressed by the canvas operations. Both are refused here.
-    surface = nullptr;
+    SDL_Surface* screen = nullptr;
     if (width != 0 && height != 0 && width <= max_side && height <= max_side) {
         // A software surface: the layer writes pixels with the processor and
         // sends the screen only what changed (refresh), which a page-flipped
         // video memory surface could not take.
         const Uint32 flags = (fullscreen ? SDL_FULLSCREEN : 0) | SDL_SWSURFACE;
-        surface = SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags);
+        screen = SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags);
         // Pixels are written as 32-bit words; SDL emulates the requested
         // depth, so anything else would be a broken driver.
-        if (surface && surface->format->BytesPerPixel != 4) surface = nullptr;
+        if (screen && screen->format->BytesPerPixel != 4) screen = nullptr;
     }
+    set_surface(screen);
     pen_x = static_cast<int>(width / 2);
     pen_y = static_cast<int>(height / 2);
-    forget_drawn();
+    if (!surface) {
+        if (width == 0 || height == 0 || width > max_side || height > max_side)
+            detail::warn(detail::mistake::open, "gout.open(%u, %u) failed: each side must be 1 to %u", width,
+                         height, max_side);
+        else
+            detail::warn(detail::mistake::open, "gout.open(%u, %u) failed: SDL could not set the video mode",
+                         width, height);
+    }
+    drawn_count = 0;
+    recorded = {0, 0, 0, 0};
     if (surface) {
         platform::video_mode_set();
-        detail::window_drawn(0, 0, surface->w, surface->h);
+        drawn(0, 0, surface_w, surface_h);
     }
     return surface != nullptr;
 }
 
 void groutput::refresh()
 {
-    if (!surface || drawn_count == 0) return;
+    if (drawn_count == 0 || !has_pixels()) return;
     SDL_Rect rects[max_drawn];
     for (int i = 0; i < drawn_count; ++i) {
         // Every drawing operation records only what it wrote, so the areas
         // lie on the surface.
-        const area& a = drawn[i];
+        const drawn_rect& a = drawn_areas[i];
         rects[i].x = static_cast<Sint16>(a.x0);
         rects[i].y = static_cast<Sint16>(a.y0);
         rects[i].w = static_cast<Uint16>(a.x1 - a.x0);
@@ -135,8 +164,19 @@ void groutput::refresh()
     }
     SDL_UpdateRects(surface, drawn_count, rects);
     if (detail::keeps_presented()) detail::window_presented(surface, rects, drawn_count);
-    forget_drawn();
+    drawn_count = 0;
+    recorded = {0, 0, 0, 0};
     platform::presented();
+}
+
+void groutput::exposed()
+{
+    // Classic SDL repaints an exposed window from its copy of the picture by
+    // itself; others (the compatibility library over SDL2) leave it to the
+    // program, so the window presents itself whole.
+    if (!has_pixels()) return;
+    drawn(0, 0, surface_w, surface_h);
+    refresh();
 }
 
 void groutput::showmouse(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

@@ -5,9 +5,13 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <future>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -420,6 +424,50 @@ TEST(CanvasSave, FailsForADirectoryThatDoesNotExist)
     canvas c(3, 3);
     EXPECT_FALSE(c.save("/nonexistent_dir_for_pixo_tests/out.bmp"));
 }
+
+// Saving over a file empties it first: what is left is the picture alone.
+TEST(CanvasSave, OverAnExistingFileLeavesThePictureAlone)
+{
+    canvas c(3, 3);
+    const pixo_test::temp_dir dir;
+    dir.write("out.bmp", std::string(100000, 'x'));
+    ASSERT_TRUE(c.save(dir.file("out.bmp")));
+    // 54 bytes of headers, 3 rows of 3 pixels of 3 bytes padded to 12.
+    EXPECT_EQ(read_file(dir.file("out.bmp")).size(), 90u);
+}
+
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__) // neither has FIFOs
+// Only a regular file is written, and saving never waits: a FIFO (with a
+// reader or without one, where opening it for writing would wait for one
+// for ever), a device and a folder are refused at once.
+TEST(CanvasSave, WritesOnlyRegularFilesAndNeverWaits)
+{
+    canvas c(10, 10);
+    const pixo_test::temp_dir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        auto saving = std::async(std::launch::async, [&] { return c.save(fifo); });
+        if (saving.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            // Let the waiting save go on: give the FIFO a reader until it
+            // has written.
+            const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            saving.get();
+            close(reader);
+            FAIL() << "save waited for a reader of the FIFO";
+        }
+        EXPECT_FALSE(saving.get());
+    }
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(c.save(fifo));
+    char byte;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "the picture was written into the FIFO";
+    close(reader);
+    EXPECT_FALSE(c.save("/dev/null"));
+    EXPECT_FALSE(c.save(dir.path()));
+}
+#endif
 
 TEST(CanvasBlitKey, StampingACanvasOntoItselfCopiesWhatItWas)
 {

@@ -6,10 +6,18 @@
 
 #include <chrono>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <thread>
+#include <type_traits>
 
 using namespace pixo;
+
+// The record keeps the layout of six 32-bit ints with type typed as evtype_t
+// (tests/compile_fail/event_type_vs_key.cpp: comparing it with a key code
+// draws a warning).
+static_assert(sizeof(evtype_t) == 4 && sizeof(event) == 24 && offsetof(event, type) == 20 &&
+              std::is_standard_layout_v<event> && std::is_trivially_copyable_v<event>);
 
 namespace {
 
@@ -190,7 +198,7 @@ TEST(InputUser, OtherSdlEventsAreSkipped)
     const bool alive = static_cast<bool>(gin >> ev);
     const bool marked = ev.type == evt_key && ev.keycode == 0;
     event again{};
-    again.type = 9;
+    again.type = static_cast<evtype_t>(9);
     const bool still_ended = !(gin >> again) && of(again) == record{0, 0, 0, 0, 0, 0} && !gin;
     std::exit(!alive && marked && still_ended ? 0 : 1);
 }
@@ -208,7 +216,7 @@ TEST(InputQuitDeathTest, QuitEndsTheStreamForGood)
     push_key(true, SDLK_a, 'a');
     event ev{};
     const bool queued_arrive = (gin >> ev) && of(ev) == key_rec('a');
-    ev.type = 9;
+    ev.type = static_cast<evtype_t>(9);
     const bool ended = !(gin >> ev) && of(ev) == record{0, 0, 0, 0, 0, 0} && !gin;
     std::exit(queued_arrive && ended ? 0 : 1);
 }

@@ -9,9 +9,15 @@
 // Their faces are freed then: text in them draws nothing, measures 0 and
 // keeps the metrics it had, copies and new loads get no font. Then it starts
 // SDL_ttf again itself: new loads work, the old fonts stay as they were.
-// Usage: quit_probe sdl|ttf [FONT.ttf] | quit_probe fonts FONT.ttf
-// Exits 0, printing nothing; for "fonts", a broken expectation is printed
-// and ends it with status 5.
+//
+// With "draw" it shuts SDL down and goes on drawing: SDL freed the display
+// surface, so the window has no pixels from then on (every step on it draws
+// nothing, refresh presents nothing, it reads as 0 by 0), while off-screen
+// canvases keep theirs.
+// Usage: quit_probe sdl|ttf [FONT.ttf] | quit_probe fonts FONT.ttf |
+// quit_probe draw
+// Exits 0, printing nothing; for "fonts" and "draw", a broken expectation is
+// printed and ends it with status 5.
 #include <graphics>
 
 #include <SDL_ttf.h>
@@ -69,6 +75,32 @@ int fonts_after_ttf_quit(const char* font)
     return 0;
 }
 
+int draw_after_sdl_quit()
+{
+    canvas sprite(8, 8);
+    sprite << move_to(0, 0) << color(0, 255, 0) << box(8, 8);
+    gout << move_to(4, 4) << color(255, 0, 0) << box(10, 10) << refresh;
+    SDL_Quit();
+
+    gout << move_to(20, 20) << dot << color(0, 0, 255) << box(5, 5) << text("after quit")
+         << stamp(sprite, 1, 1) << stamp(gout, 2, 2) << refresh;
+    gout.draw_line(10, 3);
+    gout << dot << refresh;
+    expect(gout.width() == 0 && gout.height() == 0, "the window still has a size after SDL_Quit");
+    expect(gout.get_pixel(5, 5) == 0, "the window's pixels are read after SDL_Quit");
+    expect(!gout.save("never-written.bmp"), "the window was saved after SDL_Quit");
+    expect(canvas(gout).width() == 0, "a copy of the window has pixels after SDL_Quit");
+
+    // Off-screen canvases keep their surfaces; the window is no source.
+    canvas other(16, 16);
+    other << stamp(gout, 0, 0) << move_to(3, 3) << color(1, 2, 3) << box(2, 2);
+    expect(other.get_pixel(0, 0) == 0, "the window was stamped after SDL_Quit");
+    expect(other.get_pixel(4, 4) == 0x010203u, "an off-screen canvas stopped drawing at SDL_Quit");
+    other << stamp(sprite, 8, 8);
+    expect(other.get_pixel(9, 9) == 0x00ff00u, "an off-screen canvas cannot be stamped after SDL_Quit");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -76,6 +108,7 @@ int main(int argc, char** argv)
     if (argc < 2 || !gout.open(64, 48)) return 2;
     const std::string mode = argv[1];
     if (mode == "fonts") return argc > 2 ? fonts_after_ttf_quit(argv[2]) : 2;
+    if (mode == "draw") return draw_after_sdl_quit();
     canvas other(8, 8);
     if (argc > 2 && (!gout.load_font(argv[2], 12) || !other.load_font(argv[2], 12))) return 3;
     gout << move_to(4, 30) << color(255, 255, 255) << text("Ag") << refresh;

@@ -57,5 +57,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(quit_case{"sdl", {"sdl"}, false}, quit_case{"sdl_and_ttf", {"ttf"}, false},
                       quit_case{"sdl_with_a_font", {"sdl", PIXO_TEST_FONT}, false},
                       quit_case{"sdl_and_ttf_with_a_font", {"ttf", PIXO_TEST_FONT}, true},
-                      quit_case{"ttf_with_fonts_used_after", {"fonts", PIXO_TEST_FONT}, true}),
+                      quit_case{"ttf_with_fonts_used_after", {"fonts", PIXO_TEST_FONT}, true},
+                      quit_case{"sdl_then_draws_on_the_window", {"draw"}, false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -4,11 +4,19 @@
 #include "process.h"
 #include "test_util.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace pixo;
 using namespace pixo_test;
@@ -108,6 +116,20 @@ TEST(TextBuiltin, GlyphCellSitsOnThePenRow)
     }
     EXPECT_EQ(row19, (std::set<point>{{11, 19}, {17, 19}}));
     EXPECT_TRUE(same_pixels(c, expected_text(canvas(400, 400), 10, 20, "A", 0xffffff)));
+}
+
+// text of a char draws that one character (a number does not compile,
+// tests/compile_fail/number_as_text.cpp).
+TEST(TextBuiltin, ACharIsThatOneCharacter)
+{
+    for (const char ch : {'A', 'g', '\xf5'}) {
+        canvas c(40, 40), want(40, 40);
+        c << move_to(4, 20) << text(ch);
+        want << move_to(4, 20) << text(std::string(1, ch));
+        EXPECT_FALSE(lit(c).empty()) << int(ch);
+        EXPECT_TRUE(same_pixels(c, want)) << int(ch);
+        EXPECT_EQ(pen(c), (point{12, 20}));
+    }
 }
 
 TEST(TextBuiltin, PenRowNeedsRoomAboveAndBelow)
@@ -427,6 +449,96 @@ TEST(TextTrueType, FontFileRemovedOrReplacedWhileOpen)
     }
 }
 
+// TrueType text that is not well-formed UTF-8 is drawn and measured with
+// one U+FFFD for each maximal ill-formed part, as a browser shows it (SDL_ttf
+// itself would take a lead byte's length on trust, swallow what follows it
+// and read past the end of the text).
+TEST(TextTrueType, MalformedUtf8DrawsAsReplacementCharacters)
+{
+    const std::string fffd = "\xef\xbf\xbd";
+    struct row {
+        const char* what;
+        std::string given, drawn_as;
+    };
+    const row rows[] = {
+        {"a lead cut short before a letter", "a\xc3(b", "a" + fffd + "(b"},
+        {"a lead cut short at the end", "x\xf0\x9f", "x" + fffd},
+        {"two bytes of three at the end", "\xe2\x82", fffd},
+        {"a lone lead", "\xc3", fffd},
+        {"bytes that start nothing",
+         "\xff\xfe"
+         "A",
+         fffd + fffd + "A"},
+        {"a stray continuation",
+         "A\x80"
+         "B",
+         "A" + fffd + "B"},
+        {"an overlong slash", "\xc0\xaf", fffd + fffd},
+        {"a surrogate", "\xed\xa0\x80z", fffd + fffd + fffd + "z"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", fffd + fffd + fffd + fffd},
+        {"a Windows-1250 byte", std::string(1, '\xf5') + "r", fffd + "r"},
+        {"text after a 0 byte is not text", std::string("ok\0\xc3", 4), "ok"},
+        {"well-formed text stays", "t\xc3\xa9rk\xc3\xa9p \xc5\x91 \xe2\x82\xac",
+         "t\xc3\xa9rk\xc3\xa9p \xc5\x91 \xe2\x82\xac"},
+    };
+    for (const bool smooth : {true, false})
+        for (const row& r : rows) {
+            SCOPED_TRACE(std::string(r.what) + (smooth ? ", blended" : ", solid"));
+            canvas c(300, 40), want(300, 40);
+            ASSERT_TRUE(c.load_font(dejavu, 16, smooth));
+            ASSERT_TRUE(want.load_font(dejavu, 16, smooth));
+            c << move_to(2, 2) << text(r.given);
+            want << move_to(2, 2) << text(r.drawn_as);
+            EXPECT_TRUE(same_pixels(c, want));
+            EXPECT_EQ(pen(c), pen(want));
+            EXPECT_EQ(c.twidth(r.given), want.twidth(r.drawn_as));
+        }
+}
+
+// TrueType text wider than SDL can make an image (16383 pixels) is drawn as
+// far as it lands on the canvas, exactly as its first part would be, and
+// moves the pen by its whole width.
+TEST(TextTrueType, TextWiderThanAnImageCanBeDrawsWhatLandsOnTheCanvas)
+{
+    struct row {
+        const char* what;
+        std::string repeated;
+        int times, from_x;
+        bool smooth;
+    };
+    const row rows[] = {
+        {"2000 W, blended", "W", 2000, 0, true},
+        {"5000 W, solid", "W", 5000, 0, false},
+        {"from the middle of the row", "W", 2000, 700, true},
+        {"two-byte characters", "\xc5\x91", 6000, 13, true},
+        {"mixed widths", "iW\xe2\x82\xac.", 3000, 5, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string s, fitting;
+        for (int i = 0; i < r.times; ++i)
+            s += r.repeated;
+        canvas c(800, 60), want(800, 60);
+        ASSERT_TRUE(c.load_font(dejavu, 16, r.smooth));
+        ASSERT_TRUE(want.load_font(dejavu, 16, r.smooth));
+        const int width = c.twidth(s);
+        ASSERT_GT(width, 16383);
+        // A first part that reaches past the right edge and still fits an
+        // image leaves the same pixels on the canvas.
+        while (want.twidth(fitting) < 800 - r.from_x + 40)
+            fitting += r.repeated;
+        c << move_to(r.from_x, 10) << color(255, 255, 255) << text(s);
+        want << move_to(r.from_x, 10) << color(255, 255, 255) << text(fitting);
+        EXPECT_FALSE(lit(c).empty());
+        EXPECT_TRUE(same_pixels(c, want));
+        EXPECT_EQ(pen(c), (point{r.from_x + width, 10}));
+        // From beyond the right edge nothing more is drawn; the pen moves on.
+        c << text(s);
+        EXPECT_TRUE(same_pixels(c, want));
+        EXPECT_EQ(pen(c), (point{r.from_x + 2 * width, 10}));
+    }
+}
+
 TEST(TextTrueType, LoadFontRefusesWhatIsNoRegularFile)
 {
     temp_dir dir;
@@ -434,6 +546,22 @@ TEST(TextTrueType, LoadFontRefusesWhatIsNoRegularFile)
     EXPECT_FALSE(c.load_font(dir.path(), 12, true));
     EXPECT_FALSE(c.load_font("", 12, true));
     EXPECT_FALSE(c.has_font());
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__) // neither has FIFOs
+    // Neither a FIFO without a writer, whose opening would wait for one, nor
+    // a device that never ends.
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto loading = std::async(std::launch::async, [&] { return c.load_font(fifo, 12, true); });
+    if (loading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        close(writer);
+        loading.get();
+        FAIL() << "load_font waited for a writer to the FIFO";
+    }
+    EXPECT_FALSE(loading.get());
+    EXPECT_FALSE(c.load_font("/dev/zero", 12, true));
+    EXPECT_FALSE(c.has_font());
+#endif
 }
 
 namespace {

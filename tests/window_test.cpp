@@ -228,3 +228,30 @@ TEST(WindowPresentation, EveryDrawnPixelIsSentAndNothingElseIsAsked)
         EXPECT_TRUE(sent.empty()) << "nothing drawn, yet something was sent";
     }
 }
+
+// The window system asking for the window again while the program waits
+// (an expose) has the whole window presented, drawn or not, and the program
+// sees no event for it.
+TEST(WindowPresentation, AnExposeWhileWaitingPresentsTheWholeWindow)
+{
+    ASSERT_TRUE(gout.open(40, 30, false));
+    gout << refresh;
+    sent.clear();
+    SDL_Event e{};
+    e.type = SDL_VIDEOEXPOSE;
+    ASSERT_EQ(SDL_PushEvent(&e), 0);
+    e = SDL_Event{};
+    e.type = SDL_USEREVENT;
+    e.user.code = 77;
+    ASSERT_EQ(SDL_PushEvent(&e), 0);
+    event ev{};
+    ASSERT_TRUE(gin >> ev);
+    EXPECT_EQ(ev.type, evt_timer);
+    EXPECT_EQ(ev.time, 77);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_TRUE(covered({x, y})) << "after the expose, pixel (" << x << ", " << y << ") was not sent";
+    sent.clear();
+    gout << refresh;
+    EXPECT_TRUE(sent.empty()) << "the expose left something recorded";
+}

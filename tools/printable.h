@@ -14,7 +14,8 @@ namespace drone {
 // return as \t, \n, \r, every other control character (C0, DEL, C1) and
 // every byte that is not part of well-formed UTF-8 as \xHH, and the
 // characters that break a line or reorder text around them (U+2028, U+2029,
-// the bidirectional controls) as the \xHH of their bytes. Every other UTF-8
+// and every bidirectional control: U+061C, U+200E, U+200F, U+202A to
+// U+202E, U+2066 to U+2069) as the \xHH of their bytes. Every other UTF-8
 // character is kept, so the result is valid UTF-8, holds no control
 // character, and s can be read back from it.
 inline std::string printable(std::string_view s)
@@ -72,8 +73,9 @@ inline std::string printable(std::string_view s)
         unsigned cp = c & (0x7f >> n);
         for (std::size_t k = 1; k < n; ++k)
             cp = cp << 6 | (byte(i + k) & 0x3f);
-        const bool hidden = (cp >= 0x80 && cp <= 0x9f) || cp == 0x2028 || cp == 0x2029 || cp == 0x200e ||
-                            cp == 0x200f || (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069);
+        const bool hidden = (cp >= 0x80 && cp <= 0x9f) || cp == 0x2028 || cp == 0x2029 || cp == 0x061c ||
+                            cp == 0x200e || cp == 0x200f || (cp >= 0x202a && cp <= 0x202e) ||
+                            (cp >= 0x2066 && cp <= 0x2069);
         if (hidden)
             escape(i, n);
         else

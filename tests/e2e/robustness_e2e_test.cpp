@@ -637,3 +637,23 @@ TEST(Memcheck, NoInvalidAccessAndNothingLost)
     EXPECT_NE(log.find("ERROR SUMMARY: 0 errors"), std::string::npos) << log;
     if (std::getenv("PIXO_SHOW_VALGRIND")) std::fprintf(stderr, "%s", log.c_str());
 }
+
+// TrueType text that is not well-formed UTF-8 (a lead byte cut short at the
+// end of the text among it), drawn and measured under valgrind: SDL_ttf is
+// handed only whole sequences, so nothing beyond the text is read.
+TEST(Memcheck, TrueTypeTextReadsNothingBeyondItsText)
+{
+#ifdef PIXO_SANITIZED_BUILD
+    GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
+#endif
+    if (access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "valgrind is not installed";
+    temp_dir dir;
+    const run_result r =
+        run({"/usr/bin/valgrind", "--error-exitcode=99", "--suppressions=" PIXO_VALGRIND_SUPP,
+             "--log-file=" + dir.file("valgrind.log"), PIXO_TTF_TEXT_PROBE, PIXO_TEST_FONT},
+            dir.path(), {{"SDL_VIDEODRIVER", "dummy"}}, 300);
+    const std::string log = read_file(dir.file("valgrind.log"));
+    ASSERT_TRUE(r.exited) << log;
+    EXPECT_EQ(r.status, 0) << log;
+    EXPECT_NE(log.find("ERROR SUMMARY: 0 errors"), std::string::npos) << log;
+}

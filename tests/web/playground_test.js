@@ -135,6 +135,18 @@ test('a warning is listed and the program runs', async () => {
     await escapeEnds(page);
 });
 
+test('a refused step says so on the output, unless the address has ?warnings=0', async () => {
+    for (const [query, said] of [['', true], ['&warnings=0', false]]) {
+        const page = await playground(`?src=${sources}/mistakes.cpp${query}`);
+        assert.strictEqual((await run(page)).state, 'running');
+        await page.waitForFunction(() => /drawn/.test(document.getElementById('output').textContent));
+        const output = (await state(page)).output;
+        assert.strictEqual(/pixo: move_to\(45, 5\) on the window refused/.test(output), said, output);
+        await escapeEnds(page);
+        await page.close();
+    }
+});
+
 test('what the target lacks is named in one sentence, not in the compiler\'s or linker\'s words', async () => {
     for (const [file, sentence] of [
         ['exceptions.cpp', /^\d+:\d+: error: .*Exceptions \(try, throw, catch\) are not available in the playground/],

@@ -248,6 +248,10 @@ async function start(module) {
     };
     const files = script ? [...extraFiles, script] : extraFiles;
     const env = script ? ['PIXO_SCRIPT=' + script.name] : [];
+    // A student's mistakes speak here: a step the layer refuses or cuts
+    // short says so on the output (PIXO_WARNINGS), unless the address asks
+    // for the desktop's silence with ?warnings=0.
+    if (new URLSearchParams(location.search).get('warnings') !== '0') env.push('PIXO_WARNINGS=1');
     worker.postMessage({ type: 'start', module, fonts: await loadFonts(), files, args: [], env });
     if (program !== me) return;
     setState('running');
