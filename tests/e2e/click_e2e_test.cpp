@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #include <chrono>
+#include <fstream>
 #include <random>
+#include <string>
 #include <thread>
 
 using namespace pixo_test;
@@ -227,4 +232,36 @@ TEST_F(ClickE2E, RandomMapsMatchTheReference)
         }
         finish();
     }
+}
+
+// A click that comes with the window's focus, as when a user clicks a window
+// to bring it forward, is a press like any other (classic SDL's way; SDL2
+// drops a click it handles within 10 ms of the window's focus unless told
+// otherwise). The focus, the motion and the click go to the server in one
+// batch, so that they arrive together.
+TEST_F(ClickE2E, AClickThatBringsTheFocusIsAPress)
+{
+    depth_map m(400, 400, 10);
+    m.at(200, 200) = -10;
+    start(m);
+    Display* d = x.dpy();
+    for (int round = 0; round < 4; ++round) {
+        XSetInputFocus(d, None, RevertToNone, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const bool launch = round % 2 == 0;
+        const int cx = launch ? 200 : 10, cy = launch ? 200 : 10;
+        int rx = 0, ry = 0;
+        Window child_win;
+        XTranslateCoordinates(d, prog->window(), DefaultRootWindow(d), cx, cy, &rx, &ry, &child_win);
+        XSetInputFocus(d, prog->window(), RevertToNone, CurrentTime);
+        XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XSync(d, False);
+        const image want = launch ? after_launch(m, cx, cy) : after_refusal(m);
+        ASSERT_TRUE(prog->wait_for(want, 20, &shown))
+            << "round " << round << ": " << first_difference(shown, want);
+    }
+    finish();
 }

@@ -55,8 +55,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -293,6 +293,12 @@ bool start_video(bool headless)
 {
     open_closed_standard_streams();
     if (headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // SDL2, under the compatibility library, drops a click it handles within
+    // 10 ms of the window gaining focus (the click that brought the window
+    // forward, and any click of a busy program that handles both together);
+    // classic SDL, whose behaviour the layer keeps, reports it. Classic SDL
+    // does not read the variable; a value the user set is kept.
+    setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 0);
     if (!start_sdl_video()) return false;
     static const bool once = [] {
         main_thread = pthread_self();
