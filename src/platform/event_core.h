@@ -36,6 +36,14 @@
 
 namespace pixo::platform {
 
+// SDL's own queue, for a backend's queue_take and queue_add.
+inline bool sdl_queue_take(SDL_Event* ev) { return SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0; }
+inline bool sdl_queue_add(const SDL_Event& ev)
+{
+    SDL_Event copy = ev;
+    return SDL_PushEvent(&copy) == 0;
+}
+
 struct event_backend {
     // Has SDL take what the window system queued; SDL hands the events to
     // the started core's filter (event_core::sdl_filter). Null: the

@@ -52,11 +52,8 @@ constexpr event_backend windows_backend = {
     [] { SDL_PumpEvents(); },
     sleep_until_input,
     wake,
-    [](SDL_Event* ev) { return SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0; },
-    [](const SDL_Event& ev) {
-        SDL_Event copy = ev;
-        return SDL_PushEvent(&copy) == 0;
-    },
+    sdl_queue_take,
+    sdl_queue_add,
     [] { return GetCurrentThreadId() == main_thread; },
     nullptr,
     nullptr,
