@@ -177,7 +177,8 @@ if (require.main === module) {
     serve(dir, Number(port || 0)).then((server) => {
         const base = `http://${address}:${server.address().port}`;
         console.log(`Serving ${path.resolve(dir)} on ${base} (Ctrl+C stops)`);
-        console.log(`  index:       ${base}/index.html   (every page: drone-reach, pixo-demo, the examples)`);
+        console.log(`  playground:  ${base}/playground.html   (write, build and run a program in the page)`);
+        console.log(`  index:       ${base}/index.html   (every page: the playground, drone-reach, pixo-demo, the examples)`);
         console.log(`  drone-reach: ${base}/drone-reach.html   (another map: ${base}/drone-reach.html?map=coast)`);
         console.log(`  pixo-demo:   ${base}/pixo-demo.html`);
     }, (e) => {

@@ -126,6 +126,18 @@ test('an error is listed at its line and column; clicking it puts the cursor the
     await page.waitForFunction(() => document.body.dataset.cursor === '5:5');
 });
 
+test('an error inside a header is listed at the program\'s line that led there', async () => {
+    const page = await sharedPlayground();
+    await openSource(page, 'number_as_text.cpp');
+    const s = await run(page);
+    assert.strictEqual(s.state, 'failed');
+    const listed = await page.$$eval('#problems li', (lis) => lis.map((li) => li.textContent));
+    assert.ok(listed.some((l) => /^9:\d+: error: .*text\(std::to_string\(n\)\)/.test(l)), listed.join('\n'));
+    const item = await page.$$('#problems li');
+    await item[listed.findIndex((l) => l.startsWith('9:'))].click();
+    await page.waitForFunction(() => /^9:/.test(document.body.dataset.cursor));
+});
+
 test('a warning is listed and the program runs', async () => {
     const page = await sharedPlayground();
     await openSource(page, 'warns.cpp');

@@ -15,18 +15,38 @@ const lacks = [
     },
 ];
 
+// The program's own source, as the compiler names it.
+const own = (file) => file === undefined || /(^|\/)src\/main\.cpp$/.test(file);
+
 // Splits a log into entries {line, column, severity, message, hint}; line
 // and column are 0 for what points at no place in the source (the linker's
-// messages).
+// messages). An error or warning inside a header (the layer's static
+// assertions, a library template) points at the program's line that led
+// there: the first note after it that names a place in the program ("in
+// instantiation of ... requested here", "required from here").
 export function diagnose(log) {
     const entries = [];
     const seen = new Set();
+    let outside = null; // the latest entry that points into a header
     for (const raw of log.split('\n')) {
         const text = raw.replace(/\r$/, '');
-        let m = /^(?:[^:\s][^:]*?:)?(\d+):(\d+): (fatal error|error|warning): (.*)$/.exec(text);
+        let m = /^(?:([^:\s][^:]*?):)?(\d+):(\d+): (fatal error|error|warning|note): (.*)$/.exec(text);
         let entry = null;
+        if (m && m[4] === 'note') {
+            if (outside && own(m[1])) {
+                outside.line = Number(m[2]);
+                outside.column = Number(m[3]);
+                outside = null;
+            }
+            continue;
+        }
         if (m) {
-            entry = { line: Number(m[1]), column: Number(m[2]), severity: m[3] === 'warning' ? 'warning' : 'error', message: m[4] };
+            entry = { line: Number(m[2]), column: Number(m[3]), severity: m[4] === 'warning' ? 'warning' : 'error', message: m[5] };
+            outside = own(m[1]) ? null : entry;
+            if (outside) {
+                entry.line = 0;
+                entry.column = 0;
+            }
         } else if ((m = /^(?:wasm-ld|ld|lld)[^:]*: (error|warning): (.*)$/.exec(text))) {
             let message = m[2].replace(/^\/src\/main\.o: /, '');
             if (/undefined symbol: main$/.test(message) || /undefined symbol: __main_argc_argv$/.test(message))
