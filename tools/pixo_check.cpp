@@ -224,6 +224,18 @@ run_result run(const fs::path& program, const fs::path& script, const fs::path& 
     return r;
 }
 
+// The layer's line about a malformed script in a program's output, when the
+// program ended with the status that line comes with (2); empty otherwise.
+std::string script_fault(const run_result& r, const fs::path& output)
+{
+    if (r.status != "2") return {};
+    std::ifstream in(output);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("pixo: script ", 0) == 0 && line.find(", line ") != std::string::npos) return line;
+    return {};
+}
+
 bool executable_file(const fs::path& p)
 {
     std::error_code ec;
@@ -312,7 +324,7 @@ int main(int argc, char** argv)
     std::sort(expected.begin(), expected.end());
 
     bool all_ok = true;
-    std::cout << pad("program", 24) << pad("status", 24) << pad("shots matching", 16) << "time" << std::endl;
+    bool first = true;
     for (const fs::path& program : programs) {
         const fs::path dir = o.out / program.filename();
         std::error_code ec;
@@ -326,6 +338,20 @@ int main(int argc, char** argv)
         for (const fs::path& f : o.files)
             fs::copy_file(f, dir / f.filename(), fs::copy_options::overwrite_existing, ec);
         const run_result r = run(fs::absolute(program), o.script, dir, o.time_limit);
+        if (first) {
+            // The layer checks the whole script before a program starts and
+            // stops it with status 2 and one line naming the fault: that is
+            // the script's, and would be every program's.
+            const std::string why = script_fault(r, dir / "output.txt");
+            if (!why.empty()) {
+                std::cerr << "pixo-check: the script cannot be used, no program was checked:\n"
+                          << why << std::endl;
+                return 2;
+            }
+            std::cout << pad("program", 24) << pad("status", 24) << pad("shots matching", 16) << "time"
+                      << std::endl;
+            first = false;
+        }
         std::size_t matching = 0;
         std::vector<std::string> notes;
         for (const fs::path& name : expected) {

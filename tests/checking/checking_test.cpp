@@ -190,6 +190,25 @@ TEST(Script, TenMillionLinesRunInBoundedMemory)
 #endif
 }
 
+// A malformed script is the script's fault, not every program's: pixo-check
+// says so once, checks no program and ends with 2.
+TEST(Checker, AMalformedScriptIsSaidOnceAndNoProgramIsChecked)
+{
+    temp_dir dir;
+    dir.write("script.txt", "click 12 12\nclik 5 5\n");
+    const std::string programs = dir.file("programs");
+    ASSERT_EQ(mkdir(programs.c_str(), 0755), 0);
+    for (const char* name : {"alice", "bob"})
+        ASSERT_EQ(symlink(CHECK_GOOD, (programs + "/" + name).c_str()), 0);
+    const run_result r = run({PIXO_CHECK, "--out", dir.file("out"), programs, dir.file("script.txt")},
+                             dir.path(), no_display, 60);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_EQ(r.out, "") << "no table";
+    EXPECT_NE(r.err.find("line 2: unknown step 'clik'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no program was checked"), std::string::npos) << r.err;
+}
+
 // pixo-check over a folder of a passing, a failing, a crashing and a hanging
 // program: the table, the difference picture, and the exit status.
 TEST(Checker, TableOfAFolderOfPrograms)
