@@ -206,7 +206,8 @@ class ExampleScript : public testing::TestWithParam<on_launcher<example>> {};
 // too, byte for byte.
 TEST_P(ExampleScript, ShotsAreWhatRealInputShows)
 {
-    const auto& [l, e] = GetParam();
+    const launcher& l = std::get<0>(GetParam());
+    const example& e = std::get<1>(GetParam());
     const std::string script = std::string(SCRIPTS_DIR) + "/" + e.name + ".txt";
     const std::string lake = read_file(std::string(MAPS_DIR) + "/lake/terkep.txt");
     const bool with_map = std::string(e.name) == "drone-reach"; // it reads the lake map as terkep.txt

@@ -58,7 +58,9 @@ class DroneReachCommandLine : public ::testing::TestWithParam<on_launcher<cli_ca
 
 TEST_P(DroneReachCommandLine, PrintsShowsAndEndsAsDocumented)
 {
-    const auto& [l, t] = GetParam();
+    // Named, not bound: a lambda cannot capture a structured binding in C++17.
+    const launcher& l = std::get<0>(GetParam());
+    const cli_case& t = std::get<1>(GetParam());
     xserver x;
     const auto started = l.start(
         x, [&](temp_dir& d) { prepare(d, !t.without_terkep); }, l.drone_reach, t.args);
