@@ -1,8 +1,11 @@
-// Scripts of input against real input: the same actions made by a script
-// (PIXO_SCRIPT, no display) and by real X input on a private Xvfb give the
-// same events and the same pictures; a session recorded on the desktop
-// (PIXO_RECORD) replays to the same shots.
+// Scripts of input against real input, on each launcher: the same actions
+// made by a script (PIXO_SCRIPT, no display) and by real X input on a
+// private Xvfb give the same events and the same pictures; a session
+// recorded on the desktop (PIXO_RECORD) replays to the same shots. Off the
+// native launcher a script's shots are also those of this build's program,
+// byte for byte.
 #include "image.h"
+#include "launcher.h"
 #include "x_harness.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -33,13 +37,26 @@ std::vector<std::string> words(const std::string& line)
     return out;
 }
 
+// The lines of a program's text output, however it ends them.
 std::vector<std::string> lines_of(const std::string& text)
 {
     std::istringstream in(text);
     std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);)
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
         if (!l.empty()) out.push_back(l);
+    }
     return out;
+}
+
+// The names of the BMP files in a folder.
+std::vector<std::string> bmp_files(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".bmp") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Real input at a person's pace. Input made faster than that is not what a
@@ -165,56 +182,97 @@ void play_for_real(app& a, const std::string& script_file, const std::string& sh
     }
 }
 
+// Why real input under wine gives other events than a script does.
+const char* const real_input_under_wine =
+    "under wine real input differs from a script's events: a key's release carries the bare key's code "
+    "(-91 for an o with double acute typed on the [ key; SDL 1.2 for Windows gives no character on release), "
+    "and wine gives the program a motion directly followed by a button event only as that event's position";
+
 struct example {
-    const char* name;
-    const char* binary;
-    bool with_map; // drone-reach reads the lake map as terkep.txt
+    const char* name;  // its script, tests/checking/scripts/NAME.txt; an example's name, or drone-reach
+    bool timer_driven; // a real timer's ticks come when they come, a script's when it says
+    std::string program(const launcher& l) const
+    {
+        return std::string(name) == "drone-reach" ? l.drone_reach : l.example(name);
+    }
 };
+void PrintTo(const example& e, std::ostream* os) { *os << e.name; }
 
-class ExampleScript : public testing::TestWithParam<example> {};
+class ExampleScript : public testing::TestWithParam<on_launcher<example>> {};
 
-// The examples that no timer drives (a real timer's ticks come when they
-// come, a script's when it says) and drone-reach: the picture at every shot
-// of the script, made by real input, is the script's shot.
+// The picture at every shot of the script, made by real input, is the
+// script's shot, for the examples that no timer drives and drone-reach; off
+// the native launcher the script's shots are those of this build's program
+// too, byte for byte.
 TEST_P(ExampleScript, ShotsAreWhatRealInputShows)
 {
-    const example& e = GetParam();
+    const launcher& l = std::get<0>(GetParam());
+    const example& e = std::get<1>(GetParam());
     const std::string script = std::string(SCRIPTS_DIR) + "/" + e.name + ".txt";
     const std::string lake = read_file(std::string(MAPS_DIR) + "/lake/terkep.txt");
+    const bool with_map = std::string(e.name) == "drone-reach"; // it reads the lake map as terkep.txt
+    const std::map<std::string, std::string> env{{"PIXO_SCRIPT", script}};
     temp_dir scripted;
-    if (e.with_map) scripted.write("terkep.txt", lake);
-    const run_result r = run({e.binary}, scripted.path(), {{"DISPLAY", ""}, {"PIXO_SCRIPT", script}}, 120);
-    ASSERT_EQ(r.status, 0) << r.err;
+    if (with_map) scripted.write("terkep.txt", lake);
+    const run_result r = l.run_without_display({e.program(l)}, scripted.path(), env, 120);
+    ASSERT_TRUE(r.exited && r.status == 0) << r.status << " " << r.err;
+
+    if (!l.native()) {
+        const launcher& native = native_launcher();
+        temp_dir on_native;
+        if (with_map) on_native.write("terkep.txt", lake);
+        const run_result n = native.run_without_display({e.program(native)}, on_native.path(), env, 60);
+        ASSERT_EQ(n.status, 0) << n.err;
+        const std::vector<std::string> shots = bmp_files(on_native.path());
+        ASSERT_FALSE(shots.empty());
+        EXPECT_EQ(bmp_files(scripted.path()), shots);
+        for (const std::string& shot : shots) {
+            const std::string got = read_file(scripted.file(shot)), want = read_file(on_native.file(shot));
+            ASSERT_FALSE(want.empty()) << shot;
+            EXPECT_TRUE(got == want) << shot << ": the " << l.name << " program's shot differs";
+        }
+    }
+    if (e.timer_driven) return;
+    if (!l.native() && std::string(e.name) == "keys") GTEST_SKIP() << real_input_under_wine;
 
     xserver x;
-    app a(
+    const auto a = l.start(
         x,
         [&](temp_dir& d) {
-            if (e.with_map) d.write("terkep.txt", lake);
+            if (with_map) d.write("terkep.txt", lake);
         },
-        e.binary);
-    ASSERT_NE(a.wait_window(), 0u);
-    settle(a);
-    play_for_real(a, script, scripted.path());
+        e.program(l));
+    ASSERT_NE(a->wait_window(l.s(20)), 0u) << a->process().err();
+    settle(*a);
+    play_for_real(*a, script, scripted.path());
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleScript,
-                         testing::Values(example{"pen", EXAMPLE_PEN, false},
-                                         example{"keys", EXAMPLE_KEYS, false},
-                                         example{"fonts", EXAMPLE_FONTS, false},
-                                         example{"paint", EXAMPLE_PAINT, false},
-                                         example{"drone-reach", DRONE_REACH, true}),
-                         [](const testing::TestParamInfo<example>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (c == '-') c = '_';
-                             return n;
-                         });
+// A timer-driven example has nothing to compare its script's shots with but
+// another launcher's.
+std::vector<on_launcher<example>> example_rows()
+{
+    std::vector<on_launcher<example>> rows;
+    for (const auto& row : on_each_launcher<example>({{"pen", false},
+                                                      {"keys", false},
+                                                      {"fonts", false},
+                                                      {"paint", false},
+                                                      {"drone-reach", false},
+                                                      {"game", true}}))
+        if (!std::get<1>(row).timer_driven || !std::get<0>(row).native()) rows.push_back(row);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleScript, testing::ValuesIn(example_rows()),
+                         row_name<example>([](const example& e) { return std::string(e.name); }));
 
 // The same actions, made by a script and by real input: the same events,
 // the same codes, in the same order.
-TEST(ScriptEvents, AreTheEventsOfRealInput)
+class ScriptEvents : public testing::TestWithParam<launcher> {};
+
+TEST_P(ScriptEvents, AreTheEventsOfRealInput)
 {
+    const launcher& l = GetParam();
+    if (!l.native()) GTEST_SKIP() << real_input_under_wine;
     const char* given = std::getenv("PIXO_TEST_STEPS");
     const std::string steps =
         given ? std::string(given)
@@ -222,24 +280,26 @@ TEST(ScriptEvents, AreTheEventsOfRealInput)
                 "key \xc3\xa9\nkey Left\nkey F1\nwheel up 20 30\nclick 40 50 right\nkey Escape\n";
     temp_dir scripted;
     scripted.write("script.txt", steps);
-    const run_result r = run({EVENT_PROBE}, scripted.path(),
-                             {{"DISPLAY", ""}, {"PIXO_SCRIPT", scripted.file("script.txt")}}, 60);
+    const run_result r = l.run_without_display({l.event_probe}, scripted.path(),
+                                               {{"PIXO_SCRIPT", scripted.file("script.txt")}}, 60);
     ASSERT_EQ(r.status, 0) << r.err;
 
     xserver x;
-    app a(
-        x, [](temp_dir&) {}, EVENT_PROBE);
-    ASSERT_NE(a.wait_window(), 0u);
+    const auto started = l.start(
+        x, [](temp_dir&) {}, l.event_probe);
+    app& a = *started;
+    ASSERT_NE(a.wait_window(l.s(20)), 0u) << a.process().err();
     settle(a);
     temp_dir unused;
     unused.write("script.txt", steps);
     play_for_real(a, unused.file("script.txt"), unused.path());
     a.close();
-    ASSERT_TRUE(a.process().wait(20));
+    ASSERT_TRUE(a.process().wait(l.s(20)));
     auto real = lines_of(a.process().out());
     // The compatibility library over SDL2 (1.2.50 and up) gives € (U+20AC) as
-    // U+2082, which the layer cannot tell from the event.
-    if (SDL_Linked_Version()->patch >= 50)
+    // U+2082 to the native program, which the layer cannot tell from the
+    // event.
+    if (l.native() && SDL_Linked_Version()->patch >= 50)
         std::replace(real.begin(), real.end(), std::string("1 8322 0 0 0"), std::string("1 128 0 0 0"));
     const auto from_script = lines_of(r.out);
     // Real input may bring the pointer's position as the window appears,
@@ -250,13 +310,20 @@ TEST(ScriptEvents, AreTheEventsOfRealInput)
     EXPECT_EQ(acted, from_script);
 }
 
+INSTANTIATE_TEST_SUITE_P(On, ScriptEvents, testing::ValuesIn(launchers()), launcher_name);
+
 // A session recorded on the desktop, with F12 for the shots, replays under
 // its script to the same shots.
-TEST(Recording, ReplaysToTheSameShots)
+class Recording : public testing::TestWithParam<launcher> {};
+
+TEST_P(Recording, ReplaysToTheSameShots)
 {
+    const launcher& l = GetParam();
     xserver x;
-    app a(x, [](temp_dir&) {}, EXAMPLE_PAINT, {}, {{"PIXO_RECORD", "session.txt"}});
-    ASSERT_NE(a.wait_window(), 0u);
+    const auto started =
+        l.start(x, [](temp_dir&) {}, l.example("paint"), {}, {{"PIXO_RECORD", "session.txt"}});
+    app& a = *started;
+    ASSERT_NE(a.wait_window(l.s(20)), 0u) << a.process().err();
     settle(a);
     for (const std::function<void()>& act : std::vector<std::function<void()>>{
              [&] { a.move(100, 100); }, [&] { a.button(1, true); }, [&] { a.move(150, 120); },
@@ -266,15 +333,15 @@ TEST(Recording, ReplaysToTheSameShots)
         act();
         pause();
     }
-    ASSERT_TRUE(a.process().wait(20));
+    ASSERT_TRUE(a.process().wait(l.s(20)));
     ASSERT_EQ(a.process().result().status, 0) << a.process().err();
     const std::string session = read_file(a.dir().file("session.txt"));
-    EXPECT_NE(session.find("shot shot-1.bmp\n"), std::string::npos) << session;
+    EXPECT_NE(session.find(l.lines("shot shot-1.bmp\n")), std::string::npos) << session;
     EXPECT_EQ(session.find("F12"), session.rfind("F12")) << "F12 reached only the comment line: " << session;
 
     temp_dir replay;
-    const run_result r = run({EXAMPLE_PAINT}, replay.path(),
-                             {{"DISPLAY", ""}, {"PIXO_SCRIPT", a.dir().file("session.txt")}}, 60);
+    const run_result r = l.run_without_display({l.example("paint")}, replay.path(),
+                                               {{"PIXO_SCRIPT", a.dir().file("session.txt")}}, 60);
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* shot : {"shot-1.bmp", "shot-2.bmp"}) {
         const image recorded = load_bmp(a.dir().file(shot)), replayed = load_bmp(replay.file(shot));
@@ -282,5 +349,7 @@ TEST(Recording, ReplaysToTheSameShots)
         EXPECT_EQ(first_difference(replayed, recorded), "") << shot;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(On, Recording, testing::ValuesIn(launchers()), launcher_name);
 
 } // namespace

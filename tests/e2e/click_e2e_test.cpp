@@ -1,6 +1,7 @@
-// A left-button press, end to end: the real program under Xvfb, real clicks,
-// the window's pixels compared with pictures computed in the test from the
-// rules (a plain breadth-first search, not the program's code).
+// A left-button press, end to end: the real program under Xvfb on each
+// launcher, real clicks, the window's pixels compared with pictures computed
+// in the test from the rules (a plain breadth-first search, not the
+// program's code).
 #include "drone_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using namespace pixo_test;
 
 namespace {
 
-struct ClickE2E : DroneE2E {
+struct ClickE2E : OnLauncher {
     // Clicks (cx, cy) and waits for the picture want.
     void click_expect(int cx, int cy, const image& want)
     {
@@ -37,7 +38,9 @@ struct ClickE2E : DroneE2E {
 
 } // namespace
 
-TEST_F(ClickE2E, LaunchPaintsTheShallowDiscAroundTheLaunchCell)
+INSTANTIATE_TEST_SUITE_P(On, ClickE2E, launcher_rows(), launcher_name);
+
+TEST_P(ClickE2E, LaunchPaintsTheShallowDiscAroundTheLaunchCell)
 {
     depth_map m(400, 400, 10);
     m.at(200, 200) = -10;
@@ -52,8 +55,13 @@ TEST_F(ClickE2E, LaunchPaintsTheShallowDiscAroundTheLaunchCell)
     finish();
 }
 
-TEST_F(ClickE2E, DiscIsClippedAtTheEdges)
+TEST_P(ClickE2E, DiscIsClippedAtTheEdges)
 {
+    if (!l.native())
+        GTEST_SKIP()
+            << "under wine a press at column or row 0 lands where the pointer was before: wine gives "
+               "the program a motion directly followed by a button event only as that event's "
+               "position, and SDL 1.2 takes a coordinate of 0 there for the pointer's last one";
     depth_map m(400, 400, 10);
     m.at(0, 0) = -10;
     m.at(10, 200) = -10;
@@ -68,7 +76,7 @@ TEST_F(ClickE2E, DiscIsClippedAtTheEdges)
     finish();
 }
 
-TEST_F(ClickE2E, WallsChannelsCornersAndTheDiscEdgeShapeTheReach)
+TEST_P(ClickE2E, WallsChannelsCornersAndTheDiscEdgeShapeTheReach)
 {
     depth_map m(200, 160, 30); // land everywhere...
     // ...but a shallow square around (60, 60) with a ring of depth 21 in it,
@@ -118,7 +126,7 @@ TEST_F(ClickE2E, WallsChannelsCornersAndTheDiscEdgeShapeTheReach)
     finish();
 }
 
-TEST_F(ClickE2E, RefusalShowsTheMessageAndEveryPressRestoresTheMap)
+TEST_P(ClickE2E, RefusalShowsTheMessageAndEveryPressRestoresTheMap)
 {
     depth_map m(400, 400, 3);
     m.at(100, 100) = -9;
@@ -160,7 +168,7 @@ TEST_F(ClickE2E, RefusalShowsTheMessageAndEveryPressRestoresTheMap)
 // The window presents only what changed, but a window that was covered is
 // repainted whole: SDL redraws exposed parts from its own copy of the
 // picture.
-TEST_F(ClickE2E, CoveredWindowIsRepaintedWhole)
+TEST_P(ClickE2E, CoveredWindowIsRepaintedWhole)
 {
     depth_map m(200, 150, 9);
     m.at(60, 70) = -30;
@@ -172,7 +180,7 @@ TEST_F(ClickE2E, CoveredWindowIsRepaintedWhole)
     finish();
 }
 
-TEST_F(ClickE2E, DragCountsAsOnePressWhereTheButtonWentDown)
+TEST_P(ClickE2E, DragCountsAsOnePressWhereTheButtonWentDown)
 {
     depth_map m(120, 100, 4);
     m.at(30, 30) = -15;
@@ -189,7 +197,7 @@ TEST_F(ClickE2E, DragCountsAsOnePressWhereTheButtonWentDown)
     finish();
 }
 
-TEST_F(ClickE2E, MapsTooSmallForTheMessageShowTheCleanMap)
+TEST_P(ClickE2E, MapsTooSmallForTheMessageShowTheCleanMap)
 {
     for (const auto& [w, h] : {std::pair{80, 60}, std::pair{200, 32}}) {
         depth_map m(w, h, 2);
@@ -203,7 +211,7 @@ TEST_F(ClickE2E, MapsTooSmallForTheMessageShowTheCleanMap)
     }
 }
 
-TEST_F(ClickE2E, RandomMapsMatchTheReference)
+TEST_P(ClickE2E, RandomMapsMatchTheReference)
 {
     std::mt19937 rng(1234);
     const int depths[] = {-30, -11, -10, -9, -1, 0, 1, 5, 19, 20, 21, 22, 40};
@@ -234,13 +242,55 @@ TEST_F(ClickE2E, RandomMapsMatchTheReference)
     }
 }
 
+// The lake map, a launch at (345, 260) and a refusal at (200, 200): the
+// pictures of the rules; off the native launcher those of this build's
+// program too, given the same clicks beside it, to the pixel.
+TEST_P(ClickE2E, LakeLaunchAndRefusalMatchTheRulesAndTheNativeProgram)
+{
+    std::ifstream in(std::string(MAPS_DIR) + "/lake/terkep.txt");
+    const depth_map m = read_map_with_stream(in);
+    ASSERT_FALSE(m.d.empty());
+    ASSERT_NO_FATAL_FAILURE(start(m));
+    const launcher& native = native_launcher();
+    xserver native_x; // a screen of its own: windows that overlap hide each other's pixels
+    std::unique_ptr<app> twin;
+    image twin_shown;
+    if (!l.native()) {
+        twin = native.start(native_x, m.text(), native.drone_reach);
+        ASSERT_NE(twin->wait_window(), 0u) << twin->process().err();
+        ASSERT_TRUE(twin->wait_for(render(m), 20, &twin_shown));
+        EXPECT_TRUE(shown == twin_shown) << first_difference(shown, twin_shown);
+    }
+    struct press {
+        int x, y;
+        long black; // cells painted black (a refusal paints none)
+    };
+    for (const press& p : {press{345, 260, 3420}, press{200, 200, 0}}) {
+        const image want = after_press(m, p.x, p.y);
+        ASSERT_NO_FATAL_FAILURE(click_expect(p.x, p.y, want));
+        if (p.black > 0) {
+            EXPECT_EQ(static_cast<long>(reach(m, p.x, p.y).size()), p.black);
+        }
+        if (twin) {
+            twin->click(p.x, p.y);
+            ASSERT_TRUE(twin->wait_for(want, 20, &twin_shown)) << first_difference(twin_shown, want);
+            EXPECT_TRUE(shown == twin_shown) << first_difference(shown, twin_shown);
+        }
+    }
+    EXPECT_TRUE(after_refusal(m) == shown);
+    if (twin) twin->tap("Escape");
+    finish();
+}
+
 // A click that comes with the window's focus, as when a user clicks a window
 // to bring it forward, is a press like any other (classic SDL's way; SDL2
 // drops a click it handles within 10 ms of the window's focus unless told
 // otherwise). The focus, the motion and the click go to the server in one
 // batch, so that they arrive together.
-TEST_F(ClickE2E, AClickThatBringsTheFocusIsAPress)
+TEST_P(ClickE2E, AClickThatBringsTheFocusIsAPress)
 {
+    if (!l.native())
+        GTEST_SKIP() << "a case of SDL2 under the compatibility library; under wine the focus is wine's";
     depth_map m(400, 400, 10);
     m.at(200, 200) = -10;
     start(m);

@@ -1,5 +1,7 @@
 // Smoke test of the layer's demo under a real X server: typed keys, a drag,
-// timer ticks, saving and the caption.
+// timer ticks, saving and the caption; the wait woken by a timer tick, and
+// typed characters beyond ASCII. On each launcher.
+#include "drone_fixture.h"
 #include "maps.h"
 #include "x_harness.h"
 
@@ -24,13 +26,21 @@ bool glyph_shown(const image& img, unsigned char ch, int x, int baseline, std::u
     return true;
 }
 
+struct DemoE2E : OnLauncher {};
+struct WaitE2E : OnLauncher {};
+struct KeysE2E : OnLauncher {};
+
 } // namespace
 
-TEST(DemoE2E, KeysDragTimerSaveAndCaption)
+INSTANTIATE_TEST_SUITE_P(On, DemoE2E, launcher_rows(), launcher_name);
+INSTANTIATE_TEST_SUITE_P(On, WaitE2E, launcher_rows(), launcher_name);
+INSTANTIATE_TEST_SUITE_P(On, KeysE2E, launcher_rows(), launcher_name);
+
+TEST_P(DemoE2E, KeysDragTimerSaveAndCaption)
 {
-    xserver x;
-    app demo(x, "", PIXO_DEMO, {PIXO_TEST_FONT});
-    ASSERT_NE(demo.wait_window(), 0u) << demo.process().err();
+    const auto started = l.start(x, "", l.demo, {l.path(PIXO_TEST_FONT)});
+    app& demo = *started;
+    ASSERT_NE(demo.wait_window(l.s(20)), 0u) << demo.process().err();
     EXPECT_EQ(demo.width(), 480);
     EXPECT_EQ(demo.height(), 320);
     // The caption is set right after the window opens.
@@ -57,11 +67,12 @@ TEST(DemoE2E, KeysDragTimerSaveAndCaption)
         },
         20, &shown));
 
-    // A left drag draws a yellow line.
+    // A left drag draws a yellow line while the button is held. (Wine
+    // gives the program a motion directly followed by a button event only
+    // as that event's position: the button goes up once the line shows.)
     demo.move(100, 150);
     demo.button(1, true);
     demo.move(200, 150);
-    demo.button(1, false);
     EXPECT_TRUE(demo.wait_for(
         [](const image& img) {
             for (int xx = 100; xx <= 200; ++xx)
@@ -69,6 +80,7 @@ TEST(DemoE2E, KeysDragTimerSaveAndCaption)
             return true;
         },
         20, &shown));
+    demo.button(1, false);
 
     // The timer moves the square along the strip.
     auto square_left = [](const image& img) {
@@ -87,34 +99,33 @@ TEST(DemoE2E, KeysDragTimerSaveAndCaption)
     EXPECT_TRUE(demo.wait_for([&](const image&) { return read_file(bmp).substr(0, 2) == "BM"; }, 20));
 
     demo.tap("Escape");
-    ASSERT_TRUE(demo.process().wait(20));
+    ASSERT_TRUE(demo.process().wait(l.s(20)));
     EXPECT_EQ(demo.process().result().status, 0);
 }
 
 // Under X the wait sleeps until the display or another thread has something:
 // a timer tick, posted on SDL's timer thread, arrives at once although no
 // input follows it.
-TEST(WaitE2E, TimerTickWakesTheSleepingWait)
+TEST_P(WaitE2E, TimerTickWakesTheSleepingWait)
 {
-    xserver x;
-    app probe(x, "", PIXO_TICK_PROBE);
-    ASSERT_NE(probe.wait_window(), 0u) << probe.process().err();
-    ASSERT_TRUE(probe.process().wait(20)) << "the tick never arrived";
-    EXPECT_TRUE(probe.process().result().exited);
-    EXPECT_EQ(probe.process().result().status, 0);
+    const auto probe = l.start(x, "", l.tick_probe);
+    ASSERT_NE(probe->wait_window(l.s(20)), 0u) << probe->process().err();
+    ASSERT_TRUE(probe->process().wait(l.s(20))) << "the tick never arrived";
+    EXPECT_TRUE(probe->process().result().exited);
+    EXPECT_EQ(probe->process().result().status, 0);
 }
 
 // Characters typed on a real keyboard, beyond ASCII: key codes are
 // Windows-1250 bytes where the code page has the character.
-TEST(KeysE2E, CentralEuropeanLettersAndTheEuroSignArriveAsTyped)
+TEST_P(KeysE2E, CentralEuropeanLettersAndTheEuroSignArriveAsTyped)
 {
-    xserver x;
     // On the keyboard before the program starts, as with a layout that has
     // them.
     for (const char* k : {"odoubleacute", "adiaeresis", "EuroSign"})
         ASSERT_NE(x.map_key(k), 0) << k;
-    app probe(x, "", PIXO_KEY_PROBE);
-    ASSERT_NE(probe.wait_window(), 0u) << probe.process().err();
+    const auto started = l.start(x, "", l.key_probe);
+    app& probe = *started;
+    ASSERT_NE(probe.wait_window(l.s(20)), 0u) << probe.process().err();
     // Until the window takes keys: 'a' until it shows.
     probe.tap("a");
     ASSERT_TRUE(probe.wait_for(
@@ -122,20 +133,21 @@ TEST(KeysE2E, CentralEuropeanLettersAndTheEuroSignArriveAsTyped)
             if (probe.process().out().empty()) probe.tap("a");
             return !probe.process().out().empty();
         },
-        20));
+        l.s(20)));
     for (const char* k : {"odoubleacute", "adiaeresis", "EuroSign", "Escape"})
         probe.tap(k);
-    ASSERT_TRUE(probe.process().wait(20)) << "Escape did not arrive";
+    ASSERT_TRUE(probe.process().wait(l.s(20))) << "Escape did not arrive";
     // The 'a's of the first step, however many of them were still on their
     // way when the first arrived, do not count.
     std::string out = probe.process().result().out;
-    ASSERT_EQ(out.substr(0, 3), "97\n");
-    while (out.compare(0, 3, "97\n") == 0)
-        out.erase(0, 3);
+    const std::string a = l.lines("97\n");
+    ASSERT_EQ(out.substr(0, a.size()), a);
+    while (out.compare(0, a.size(), a) == 0)
+        out.erase(0, a.size());
     // The SDL 1.2 compatibility library over SDL2 (1.2.50 and up, loaded
-    // here as in the program) decodes a typed character of three UTF-8 bytes
-    // wrongly: € (U+20AC) arrives as U+2082, which the layer cannot tell from
-    // a typed U+2082. The README lists it.
-    if (SDL_Linked_Version()->patch >= 50 && out == "245\n228\n8322\n27\n") return;
-    EXPECT_EQ(out, "245\n228\n128\n27\n");
+    // here as in the native program) decodes a typed character of three
+    // UTF-8 bytes wrongly: € (U+20AC) arrives as U+2082, which the layer
+    // cannot tell from a typed U+2082. The README lists it.
+    if (l.native() && SDL_Linked_Version()->patch >= 50 && out == "245\n228\n8322\n27\n") return;
+    EXPECT_EQ(out, l.lines("245\n228\n128\n27\n"));
 }

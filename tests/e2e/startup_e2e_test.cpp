@@ -1,8 +1,10 @@
-// The program's start-up and event loop, end to end under a real X server.
+// The program's start-up and event loop, end to end under a real X server,
+// on each launcher.
 #include "drone_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 using namespace pixo_test;
@@ -24,13 +26,15 @@ depth_map colour_fixture()
     return m;
 }
 
-struct StartupE2E : DroneE2E {
+struct StartupE2E : OnLauncher {
     void start() { DroneE2E::start(colour_fixture()); }
 };
 
 } // namespace
 
-TEST_F(StartupE2E, WindowHasTheMapsSizeAndShowsItColourCoded)
+INSTANTIATE_TEST_SUITE_P(On, StartupE2E, launcher_rows(), launcher_name);
+
+TEST_P(StartupE2E, WindowHasTheMapsSizeAndShowsItColourCoded)
 {
     start();
     EXPECT_EQ(prog->width(), map.w);
@@ -38,22 +42,23 @@ TEST_F(StartupE2E, WindowHasTheMapsSizeAndShowsItColourCoded)
     finish();
 }
 
-TEST_F(StartupE2E, ClosingTheWindowEndsWithStatusZero)
+TEST_P(StartupE2E, ClosingTheWindowEndsWithStatusZero)
 {
     start();
     prog->close();
     expect_exit_status(0);
 }
 
-TEST_F(StartupE2E, WindowDestroyedByAnotherProgramEndsWithStatusZero)
+TEST_P(StartupE2E, WindowDestroyedByAnotherProgramEndsWithStatusZero)
 {
+    if (!l.native()) GTEST_SKIP() << "no counterpart on Windows, where no other program destroys a window";
     start();
     prog->destroy();
     expect_exit_status(0);
     EXPECT_EQ(prog->process().result().err, "");
 }
 
-TEST_F(StartupE2E, OtherInputChangesNoPixel)
+TEST_P(StartupE2E, OtherInputChangesNoPixel)
 {
     start();
     prog->move(5, 5);
@@ -69,15 +74,39 @@ TEST_F(StartupE2E, OtherInputChangesNoPixel)
     finish();
 }
 
+// The example maps, shown as the rules say; Escape ends the program with 0.
+class ExampleMap : public ::testing::WithParamInterface<on_launcher<std::string>>, public DroneE2E {
+public:
+    ExampleMap() : DroneE2E(std::get<0>(GetParam())) {}
+};
+
+TEST_P(ExampleMap, ShownAsTheRulesSayThenEscapeEndsWithZero)
+{
+    std::ifstream in(std::string(MAPS_DIR) + "/" + std::get<1>(GetParam()) + "/terkep.txt");
+    const depth_map m = read_map_with_stream(in);
+    ASSERT_FALSE(m.d.empty());
+    ASSERT_NO_FATAL_FAILURE(start(m));
+    EXPECT_EQ(prog->width(), m.w);
+    EXPECT_EQ(prog->height(), m.h);
+    finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, ExampleMap, ::testing::ValuesIn(on_each_launcher<std::string>({"lake", "coast", "worked-example"})),
+    row_name<std::string>([](const std::string& name) { return name; }));
+
 // A program that shuts SDL and SDL_ttf down itself before returning, with a
 // real window: the layer's clean-up at exit leaves alone what they freed.
-TEST(ExitE2E, ProgramThatShutsTheLibrariesDownItselfEndsAsItReturned)
+struct ExitE2E : OnLauncher {};
+
+TEST_P(ExitE2E, ProgramThatShutsTheLibrariesDownItselfEndsAsItReturned)
 {
-    xserver x;
-    app probe(x, "", PIXO_QUIT_PROBE, {"ttf"});
-    ASSERT_TRUE(probe.process().wait(20)) << "still running";
-    const run_result& r = probe.process().result();
+    const auto probe = l.start(x, "", l.quit_probe, {"ttf"});
+    ASSERT_TRUE(probe->process().wait(l.s(20))) << "still running";
+    const run_result& r = probe->process().result();
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(On, ExitE2E, launcher_rows(), launcher_name);
