@@ -47,55 +47,6 @@ void apply_black_key(SDL_Surface* src, bool transparent)
         SDL_SetColorKey(src, 0, 0);
 }
 
-// An SDL stream over a file of the layer's own, for SDL_SaveBMP_RW (which
-// writes, seeks back and tells through it). It reads nothing.
-class file_stream {
-public:
-    explicit file_stream(std::FILE* f)
-    {
-        stream.seek = seek;
-        stream.read = read;
-        stream.write = write;
-        stream.close = close_nothing;
-        // Where SDL comes with the layer (the browser, the playground), its
-        // SDL_SaveBMP_RW writes to this FILE itself.
-        stream.hidden.unknown.data1 = f;
-    }
-    file_stream(const file_stream&) = delete;
-    file_stream& operator=(const file_stream&) = delete;
-    ~file_stream() { close(); }
-    SDL_RWops* rw() { return &stream; }
-    // True when everything written reached the file.
-    bool close()
-    {
-        std::FILE* const f = file(&stream);
-        if (!f) return false;
-        stream.hidden.unknown.data1 = nullptr;
-        const bool ok = !std::ferror(f);
-        return std::fclose(f) == 0 && ok;
-    }
-
-private:
-    static std::FILE* file(SDL_RWops* rw) { return static_cast<std::FILE*>(rw->hidden.unknown.data1); }
-    static int SDLCALL seek(SDL_RWops* rw, int offset, int whence)
-    {
-        const int from = whence == RW_SEEK_SET ? SEEK_SET : whence == RW_SEEK_CUR ? SEEK_CUR : SEEK_END;
-        if (std::fseek(file(rw), offset, from) != 0) return -1;
-        const long at = std::ftell(file(rw));
-        return at < 0 || at > INT_MAX ? -1 : static_cast<int>(at);
-    }
-    static int SDLCALL read(SDL_RWops*, void*, int, int) { return -1; }
-    static int SDLCALL write(SDL_RWops* rw, const void* p, int size, int n)
-    {
-        if (size <= 0 || n <= 0) return 0;
-        return static_cast<int>(
-            std::fwrite(p, static_cast<std::size_t>(size), static_cast<std::size_t>(n), file(rw)));
-    }
-    static int SDLCALL close_nothing(SDL_RWops*) { return 0; }
-
-    SDL_RWops stream{};
-};
-
 } // namespace
 
 canvas::canvas() = default;
@@ -257,22 +208,9 @@ bool canvas::save(const std::string& file) const
                      is_window ? "the window is not open (gout.open first)" : "the canvas has no pixels");
         return false;
     }
-    // Opened here rather than by SDL, which would wait on a FIFO for a reader
-    // for ever: only a regular file is written.
     std::string why;
-    std::FILE* const f = detail::open_regular_file(file, true, &why);
-    if (!f) {
-        detail::warn(detail::mistake::save, "save(%s) failed: %s", name.text, why.c_str());
-        return false;
-    }
-    file_stream out(f);
-    // SDL 1.2 reports the outcome of SDL_SaveBMP_RW through its error string,
-    // so a stale error from an earlier call would turn success into failure.
-    SDL_ClearError();
-    const bool written = SDL_SaveBMP_RW(surface, out.rw(), 0) == 0;
-    if (out.close() && written) return true;
-    detail::warn(detail::mistake::save,
-                 "save(%s) failed: the file could not be written whole (is the disk full?)", name.text);
+    if (detail::save_bmp(surface, file, why)) return true;
+    detail::warn(detail::mistake::save, "save(%s) failed: %s", name.text, why.c_str());
     return false;
 }
 

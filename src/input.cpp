@@ -176,6 +176,13 @@ std::int32_t key_code(const SDL_KeyboardEvent& key)
 
 SDL_TimerID timer_id = nullptr; // none while null
 
+[[gnu::cold]] void say_no_input_can_come()
+{
+    std::fputs("pixo: waiting for input with no window open and no timer running, which would wait for ever: "
+               "the input stream ends (open the window with gout.open first)\n",
+               stderr);
+}
+
 // Runs on SDL's timer thread: posts a tick through the platform, which wakes
 // a waiting main thread. A tick that cannot be queued is lost.
 Uint32 timer_event(Uint32 interval, void*)
@@ -203,14 +210,18 @@ grinput& grinput::wait_event(event& ev)
     if (quit) return *this;
     for (;;) {
         SDL_Event sev;
+        // No window and no timer: only what is queued can come (under a
+        // script too, as no input reaches a program without a window).
         if (detail::script_active()) {
+            if (gout.width() == 0 && !detail::script_timer_runs()) {
+                say_no_input_can_come();
+                quit = true;
+                return *this;
+            }
             detail::script_event(sev);
         } else if (gout.width() == 0 && !timer_id) {
-            // No window and no timer: only what is queued can come.
             if (!SDL_PollEvent(&sev)) {
-                std::fputs("pixo: waiting for input with no window open and no timer running, which would "
-                           "wait for ever: the input stream ends (open the window with gout.open first)\n",
-                           stderr);
+                say_no_input_can_come();
                 quit = true;
                 return *this;
             }

@@ -6,6 +6,8 @@
 #ifndef PIXO_REGULAR_FILE_H
 #define PIXO_REGULAR_FILE_H
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <string>
 
@@ -16,6 +18,10 @@ namespace pixo::detail {
 // writing a file means). Null when it cannot be opened or is no regular file;
 // why then says which, in a few words (the system's for a failed open).
 std::FILE* open_regular_file(const std::string& path, bool for_writing, std::string* why = nullptr);
+
+// s written to path as a BMP file (SDL_SaveBMP_RW), opened as above; false
+// with why when it is no regular file or cannot be written whole.
+bool save_bmp(SDL_Surface* s, const std::string& path, std::string& why);
 
 } // namespace pixo::detail
 

@@ -31,6 +31,7 @@ void script_event(SDL_Event& ev);
 // The program's timer under a script: ms > 0 runs it, and each tick step
 // then gives a timer event; otherwise it stops.
 void script_timer(int ms);
+bool script_timer_runs();
 
 // The window presented the rectangles rects of its surface: what a shot
 // shows from now on. Needed while a script runs or a session is recorded.

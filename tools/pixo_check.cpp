@@ -12,11 +12,22 @@
 //                         NAME.diff.bmp for each shot that differs
 // A FOLDER stands for every executable file in it, and gives one table.
 // Exit status 0 only when every program ended with 0 within the limit and
-// every expected shot matched; 1 otherwise; 2 for a wrong command line.
+// every expected shot matched; 1 otherwise; 2 for a wrong command line or
+// a malformed script.
+//
+// What it may touch: each program's folder under DIR, which it makes and
+// marks as its own; a folder found there is emptied only when it bears that
+// mark (or is empty), so no --out can make it delete anything else, the
+// programs themselves included. A program and everything it starts end
+// with it: its process group is killed when it ends, at the time limit, and
+// when pixo-check is interrupted. Each file a program writes is limited to
+// 64 MB (a program printing without end would fill the disk).
 #include "printable.h"
+#include "script_steps.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,9 +60,16 @@ BMP files of the same names in EXPECTED-DIR.
                         its shots, output.txt, and NAME.diff.bmp where a shot differs
   -h, --help            show this text and exit
 
+Each program's files are limited to 64 MB each; a program that writes more
+is ended (killed by SIGXFSZ).
+
 Exit status: 0 when every program ended with status 0 within the time limit
-and every expected shot matched; 1 otherwise; 2 for a wrong command line.
+and every expected shot matched; 1 otherwise; 2 for a wrong command line or
+a malformed script.
 )";
+
+// Each file a program writes, its output included, at most this many bytes.
+constexpr rlim_t file_limit = 64u << 20;
 
 // --- pictures ----------------------------------------------------------------------
 
@@ -78,7 +96,7 @@ std::optional<picture> read_bmp(const fs::path& file)
     const auto w = static_cast<std::int32_t>(le(b, 18, 4));
     const auto h = static_cast<std::int32_t>(le(b, 22, 4));
     const unsigned bpp = le(b, 28, 2), compression = le(b, 30, 4);
-    if (w <= 0 || h == 0 || w > 16383 || std::abs(h) > 16383 || (bpp != 24 && bpp != 32) ||
+    if (w <= 0 || h == 0 || w > 16383 || h < -16383 || h > 16383 || (bpp != 24 && bpp != 32) ||
         (compression != 0 && compression != 3))
         return std::nullopt;
     const int rows = std::abs(h);
@@ -164,6 +182,19 @@ struct run_result {
     double seconds = 0;
 };
 
+// The running program's process group, for the interruption handler; 0
+// while none runs.
+volatile sig_atomic_t running_group = 0;
+
+// Ctrl+C, a closed terminal or a kill of pixo-check ends the program it
+// runs, and all it started, with it.
+extern "C" void on_interrupt(int sig)
+{
+    if (running_group > 0) kill(-static_cast<pid_t>(running_group), SIGKILL);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
 run_result run(const fs::path& program, const fs::path& script, const fs::path& dir, double limit)
 {
     run_result r;
@@ -187,11 +218,17 @@ run_result run(const fs::path& program, const fs::path& script, const fs::path& 
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         setpgid(0, 0);
+        const rlimit files{file_limit, file_limit};
+        setrlimit(RLIMIT_FSIZE, &files);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGHUP, SIG_DFL);
         const std::string path = program.string();
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     setpgid(child, child);
+    running_group = child;
     int status = 0;
     bool timed_out = false;
     for (;;) {
@@ -206,6 +243,9 @@ run_result run(const fs::path& program, const fs::path& script, const fs::path& 
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // Whatever the program started and left running ends with it.
+    kill(-child, SIGKILL);
+    running_group = 0;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char buf[64];
     if (timed_out) {
@@ -216,24 +256,13 @@ run_result run(const fs::path& program, const fs::path& script, const fs::path& 
         const char* name = sigabbrev_np(sig);
         r.status =
             std::string("killed by ") + (name ? std::string("SIG") + name : "signal " + std::to_string(sig));
+        if (sig == SIGXFSZ) r.status += " (a file over 64 MB)";
     } else {
         const int code = WEXITSTATUS(status);
         r.status = code == 127 ? "127 (cannot be run)" : std::to_string(code);
         r.ok = code == 0;
     }
     return r;
-}
-
-// The layer's line about a malformed script in a program's output, when the
-// program ended with the status that line comes with (2); empty otherwise.
-std::string script_fault(const run_result& r, const fs::path& output)
-{
-    if (r.status != "2") return {};
-    std::ifstream in(output);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("pixo: script ", 0) == 0 && line.find(", line ") != std::string::npos) return line;
-    return {};
 }
 
 bool executable_file(const fs::path& p)
@@ -270,8 +299,10 @@ options parse(int argc, char** argv)
             const std::string v = argv[++i];
             if (a == "--time-limit") {
                 char* end = nullptr;
+                // Plain decimal seconds: strtod alone would take 0x10 and inf.
+                const bool decimal = !v.empty() && v.find_first_not_of("0123456789.") == std::string::npos;
                 o.time_limit = std::strtod(v.c_str(), &end);
-                if (!end || *end || !(o.time_limit > 0) || o.time_limit > 86400)
+                if (!decimal || !end || *end || !(o.time_limit > 0) || o.time_limit > 86400)
                     wrong("--time-limit takes a number of seconds, not '" + drone::printable(v) + "'");
             } else if (a == "--file") {
                 o.files.emplace_back(v);
@@ -292,23 +323,97 @@ options parse(int argc, char** argv)
         wrong("the expected pictures' folder " + drone::printable(rest[2]) + " is not a folder");
     for (const fs::path& f : o.files)
         if (!fs::is_regular_file(f)) wrong("--file " + drone::printable(f.string()) + " is not a file");
+    if (fs::exists(o.out) && !fs::is_directory(o.out))
+        wrong("--out " + drone::printable(o.out.string()) + " is a file, not a folder");
     return o;
+}
+
+// The characters of UTF-8 text s, for lining up the table's columns.
+std::size_t characters_in(const std::string& s)
+{
+    return static_cast<std::size_t>(std::count_if(
+        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string pad(std::string s, std::size_t n)
 {
-    return s.size() >= n ? s + " " : s + std::string(n - s.size(), ' ');
+    const std::size_t len = characters_in(s);
+    return len >= n ? s + " " : s + std::string(n - len, ' ');
 }
 
-} // namespace
+// The mark of a folder pixo-check made for a program's run.
+constexpr const char* own_mark = ".pixo-check";
 
-int main(int argc, char** argv)
+// dir made ready for a run: made, or emptied when it is pixo-check's own or
+// empty; false with why when something else stands there.
+bool ready_folder(const fs::path& dir, std::string& why)
 {
-    const options o = parse(argc, argv);
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(dir, ec);
+    if (fs::exists(st)) {
+        const bool ours = fs::is_directory(st) && fs::exists(dir / own_mark, ec);
+        if (!ours && !(fs::is_directory(st) && fs::is_empty(dir, ec))) {
+            why = "it exists and pixo-check did not make it (pixo-check only replaces the folders it made: "
+                  "choose another --out)";
+            return false;
+        }
+        fs::remove_all(dir, ec);
+    }
+    fs::create_directories(dir, ec);
+    if (!ec)
+        std::ofstream(dir / own_mark) << "made by pixo-check for a program's run; replaced by the next\n";
+    if (ec) why = ec.message();
+    return !ec;
+}
+
+// The script checked as the layer will check it; a malformed one ends
+// pixo-check with 2 before any program runs, since it would be every
+// program's fault.
+void check_script(const fs::path& script)
+{
+    std::FILE* f = std::fopen(script.c_str(), "rb");
+    long line = 0;
+    std::string why = "it cannot be read";
+    if (f && pixo::detail::script_steps::check_all(f, line, why)) {
+        std::fclose(f);
+        return;
+    }
+    if (f) std::fclose(f);
+    std::cerr << "pixo-check: the script cannot be used, no program was checked:\npixo: script "
+              << drone::printable(script.string());
+    if (line > 0) std::cerr << ", line " << line;
+    std::cerr << ": " << why << std::endl;
+    std::exit(2);
+}
+
+// The .bmp files of a folder, by name; a case of the extension other than
+// .bmp counts too.
+std::vector<fs::path> pictures_in(const fs::path& folder)
+{
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        std::string ext = e.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext == ".bmp") out.push_back(e.path().filename());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int check(const options& o)
+{
+    check_script(o.script);
     std::vector<fs::path> programs;
     if (fs::is_directory(o.target)) {
-        for (const auto& e : fs::directory_iterator(o.target))
-            if (executable_file(e.path())) programs.push_back(e.path());
+        for (const auto& e : fs::directory_iterator(o.target)) {
+            if (executable_file(e.path()))
+                programs.push_back(e.path());
+            else if (std::error_code ec; fs::is_regular_file(e.path(), ec) && !e.path().has_extension())
+                // Most likely a program that lost its execute permission (a
+                // copy, a download); a source or a text file has an extension.
+                std::cerr << "pixo-check: " << drone::printable(e.path().string())
+                          << " is not executable, so it is not checked" << std::endl;
+        }
         std::sort(programs.begin(), programs.end());
         if (programs.empty())
             wrong("no executable program in the folder " + drone::printable(o.target.string()));
@@ -318,40 +423,42 @@ int main(int argc, char** argv)
         wrong(drone::printable(o.target.string()) + " is not an executable program or a folder of them");
     }
     std::vector<fs::path> expected;
-    if (!o.expected.empty())
-        for (const auto& e : fs::directory_iterator(o.expected))
-            if (e.path().extension() == ".bmp") expected.push_back(e.path().filename());
-    std::sort(expected.begin(), expected.end());
-
-    bool all_ok = true;
-    bool first = true;
+    if (!o.expected.empty()) {
+        expected = pictures_in(o.expected);
+        if (expected.empty())
+            wrong("the expected pictures' folder " + drone::printable(o.expected.string()) +
+                  " holds no .bmp picture");
+    }
+    // Every program's folder is checked before any runs, so that a wrong
+    // --out stops the check before it starts.
     for (const fs::path& program : programs) {
         const fs::path dir = o.out / program.filename();
         std::error_code ec;
-        fs::remove_all(dir, ec);
-        fs::create_directories(dir, ec);
-        if (ec) {
-            std::cerr << "pixo-check: cannot make " << drone::printable(dir.string()) << ": " << ec.message()
+        if (!fs::exists(fs::symlink_status(dir, ec)) || fs::exists(dir / own_mark, ec) ||
+            (fs::is_directory(fs::symlink_status(dir, ec)) && fs::is_empty(dir, ec)))
+            continue;
+        wrong("will not replace " + drone::printable(dir.string()) +
+              ": it exists and pixo-check did not make it (choose another --out; pixo-check only replaces "
+              "the folders it made)");
+    }
+    signal(SIGINT, on_interrupt);
+    signal(SIGTERM, on_interrupt);
+    signal(SIGHUP, on_interrupt);
+
+    bool all_ok = true;
+    std::cout << pad("program", 24) << pad("status", 24) << pad("shots matching", 16) << "time" << std::endl;
+    for (const fs::path& program : programs) {
+        const fs::path dir = o.out / program.filename();
+        std::string why;
+        if (!ready_folder(dir, why)) {
+            std::cerr << "pixo-check: cannot make " << drone::printable(dir.string()) << ": " << why
                       << std::endl;
             return 1;
         }
+        std::error_code ec;
         for (const fs::path& f : o.files)
             fs::copy_file(f, dir / f.filename(), fs::copy_options::overwrite_existing, ec);
         const run_result r = run(fs::absolute(program), o.script, dir, o.time_limit);
-        if (first) {
-            // The layer checks the whole script before a program starts and
-            // stops it with status 2 and one line naming the fault: that is
-            // the script's, and would be every program's.
-            const std::string why = script_fault(r, dir / "output.txt");
-            if (!why.empty()) {
-                std::cerr << "pixo-check: the script cannot be used, no program was checked:\n"
-                          << why << std::endl;
-                return 2;
-            }
-            std::cout << pad("program", 24) << pad("status", 24) << pad("shots matching", 16) << "time"
-                      << std::endl;
-            first = false;
-        }
         std::size_t matching = 0;
         std::vector<std::string> notes;
         for (const fs::path& name : expected) {
@@ -377,4 +484,19 @@ int main(int argc, char** argv)
     std::cout << "(each program's shots, output.txt and the pictures of differences: "
               << drone::printable(o.out.string()) << "/)" << std::endl;
     return all_ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const options o = parse(argc, argv);
+    try {
+        return check(o);
+    } catch (const fs::filesystem_error& e) {
+        // A folder that cannot be read, mostly.
+        std::cerr << "pixo-check: " << drone::printable(e.path1().string()) << ": " << e.code().message()
+                  << std::endl;
+        return 2;
+    }
 }

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using pixo_test::run;
@@ -101,6 +103,59 @@ TEST(Script, MissingScriptFileStopsTheProgram)
     EXPECT_NE(r.err.find("nothing-here.txt cannot be read"), std::string::npos) << r.err;
 }
 
+// A program that forgot to open its window reads nothing under a script, as
+// on the desktop, where no input reaches it: the stream ends, in words.
+TEST(Script, AProgramWithoutItsWindowReadsNothing)
+{
+    temp_dir dir;
+    dir.write("script.txt", "key a\nkey Escape\n");
+    auto env = no_display;
+    env["PIXO_SCRIPT"] = dir.file("script.txt");
+    const run_result r = run({EVENT_PROBE, "--no-window"}, dir.path(), env, 30);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("waiting for input with no window open and no timer running"), std::string::npos)
+        << r.err;
+}
+
+// The script is read twice (checked whole, then played), so it must be a
+// regular file: a pipe is refused in words, not played as an empty script.
+TEST(Script, APipeIsRefusedInWords)
+{
+    temp_dir dir;
+    const std::string fifo = dir.file("script.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    auto env = no_display;
+    env["PIXO_SCRIPT"] = fifo;
+    const run_result r = run({EVENT_PROBE}, dir.path(), env, 30);
+    ASSERT_TRUE(r.exited) << (r.timed_out ? "waited on the pipe" : "killed");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("script.fifo cannot be read: not a regular file"), std::string::npos) << r.err;
+}
+
+// Recording into the script being played would empty it before a line is
+// read: the recording is refused, and the script plays.
+TEST(Script, RecordingOverTheScriptIsRefused)
+{
+    temp_dir dir;
+    const std::string script = "key x\nkey Escape\n";
+    dir.write("script.txt", script);
+    auto env = no_display;
+    env["PIXO_SCRIPT"] = dir.file("script.txt");
+    env["PIXO_RECORD"] = dir.file("script.txt");
+    const run_result r = run({EVENT_PROBE}, dir.path(), env, 30);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out),
+              (std::vector<std::string>{"1 120 0 0 0", "1 -120 0 0 0", "1 27 0 0 0", "1 -27 0 0 0"}));
+    EXPECT_NE(r.err.find("cannot record to " + dir.file("script.txt") + ": it is the script being played"),
+              std::string::npos)
+        << r.err;
+    std::ifstream in(dir.file("script.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), script);
+}
+
 struct keyed {
     const char* script;
     std::vector<const char*> events; // "type keycode x y button", as the probe prints them
@@ -142,21 +197,26 @@ INSTANTIATE_TEST_SUITE_P(
         keyed{"press left 1 2\nmove 3 4\nrelease left 3 4\n",
               {"2 0 1 2 0", "2 0 1 2 1", "2 0 3 4 0", "2 0 3 4 -1"}},
         keyed{"wheel down 7 8\n", {"2 0 7 8 0", "2 0 7 8 5", "2 0 7 8 -5"}},
-        keyed{"key x\nclose\nkey y\n", {"1 120 0 0 0", "1 -120 0 0 0"}}),
+        keyed{"key x\nclose\nkey y\n", {"1 120 0 0 0", "1 -120 0 0 0"}},
+        // A byte-order mark, as Windows editors save UTF-8, before the first step.
+        keyed{"\xef\xbb\xbfkey x\n", {"1 120 0 0 0", "1 -120 0 0 0"}}),
     [](const testing::TestParamInfo<keyed>& info) { return "Case" + std::to_string(info.index); });
 
 // What a script cannot do on this window is said, and the run goes on.
 TEST(Script, WhatCannotBeDoneIsSaidAndTheRunGoesOn)
 {
     temp_dir dir;
-    const run_result r = run_script(EVENT_PROBE, dir,
-                                    "click 500 10\nshot no-such-folder/x.bmp\ntick\nclick 5 5\nkey Escape\n");
+    // A shot into a FIFO would wait for a reader for ever.
+    ASSERT_EQ(mkfifo(dir.file("pipe.bmp").c_str(), 0644), 0);
+    const run_result r = run_script(
+        EVENT_PROBE, dir,
+        "click 500 10\nshot no-such-folder/x.bmp\ntick\nshot pipe.bmp\nclick 5 5\nkey Escape\n", 30);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{"2 0 5 5 0", "2 0 5 5 1", "2 0 5 5 -1", "1 27 0 0 0",
                                                          "1 -27 0 0 0"}));
     const auto err = lines_of(r.err);
-    ASSERT_EQ(err.size(), 3u) << r.err;
+    ASSERT_EQ(err.size(), 4u) << r.err;
     EXPECT_NE(err[0].find("line 1: (500, 10) lies outside the 120 x 90 window; the click is skipped"),
               std::string::npos)
         << err[0];
@@ -164,6 +224,9 @@ TEST(Script, WhatCannotBeDoneIsSaidAndTheRunGoesOn)
         << err[1];
     EXPECT_NE(err[2].find("line 3: the program's timer is not running; no tick"), std::string::npos)
         << err[2];
+    EXPECT_NE(err[3].find("line 4: the shot cannot be written to pipe.bmp (not a regular file)"),
+              std::string::npos)
+        << err[3];
 }
 
 // A script of ten million steps runs through in the memory of one line.
@@ -200,6 +263,9 @@ TEST(Checker, AMalformedScriptIsSaidOnceAndNoProgramIsChecked)
     ASSERT_EQ(mkdir(programs.c_str(), 0755), 0);
     for (const char* name : {"alice", "bob"})
         ASSERT_EQ(symlink(CHECK_GOOD, (programs + "/" + name).c_str()), 0);
+    // First in the table, a program that is no pixo program: it never reads
+    // the script, so only pixo-check itself can find the fault.
+    ASSERT_EQ(symlink("/bin/true", (programs + "/aaa").c_str()), 0);
     const run_result r = run({PIXO_CHECK, "--out", dir.file("out"), programs, dir.file("script.txt")},
                              dir.path(), no_display, 60);
     ASSERT_TRUE(r.exited);
@@ -266,15 +332,139 @@ TEST(Checker, WrongCommandLinesSayWhyWithStatus2)
 {
     temp_dir dir;
     dir.write("script.txt", "key Escape\n");
+    ASSERT_EQ(mkdir(dir.file("empty").c_str(), 0755), 0);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{PIXO_CHECK},
           {PIXO_CHECK, CHECK_GOOD, dir.file("none.txt")},
           {PIXO_CHECK, dir.file("script.txt"), dir.file("script.txt")},
-          {PIXO_CHECK, "--time-limit", "soon", CHECK_GOOD, dir.file("script.txt")}}) {
+          {PIXO_CHECK, "--time-limit", "soon", CHECK_GOOD, dir.file("script.txt")},
+          {PIXO_CHECK, "--time-limit", "0x10", CHECK_GOOD, dir.file("script.txt")},
+          {PIXO_CHECK, "--out", dir.file("script.txt"), CHECK_GOOD, dir.file("script.txt")},
+          // No picture to compare with would pass every program.
+          {PIXO_CHECK, CHECK_GOOD, dir.file("script.txt"), dir.file("empty")}}) {
         const run_result r = run(args, dir.path(), no_display, 30);
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_EQ(r.err.rfind("pixo-check: ", 0), 0u) << r.err;
     }
+}
+
+// pixo-check replaces only the folders it made: an --out that names the
+// programs' own folder (or the current one, holding them) is refused before
+// anything runs, and every program is still there.
+TEST(Checker, NeverReplacesWhatItDidNotMake)
+{
+    temp_dir dir;
+    dir.write("script.txt", "key Escape\n");
+    const std::string programs = dir.file("programs");
+    ASSERT_EQ(mkdir(programs.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(CHECK_GOOD, (programs + "/alice").c_str()), 0);
+    for (const std::string& out : {programs, std::string(".")}) {
+        const run_result r = run({PIXO_CHECK, "--out", out, programs, dir.file("script.txt")},
+                                 out == "." ? programs : dir.path(), no_display, 60);
+        ASSERT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 2) << out << ": " << r.out << r.err;
+        EXPECT_NE(r.err.find("pixo-check did not make it"), std::string::npos) << r.err;
+        struct stat st;
+        ASSERT_EQ(lstat((programs + "/alice").c_str(), &st), 0) << out << ": the program is gone";
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << out;
+    }
+    // Its own folders it replaces, run after run.
+    for (int i = 0; i < 2; ++i) {
+        const run_result r = run({PIXO_CHECK, "--out", dir.file("out"), programs, dir.file("script.txt")},
+                                 dir.path(), no_display, 60);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+    }
+}
+
+bool alive(pid_t pid) { return kill(pid, 0) == 0; }
+
+// The pid a program's shell wrote into file, once it is there.
+pid_t pid_in(const std::string& file, double timeout_s)
+{
+    for (int i = 0; i < timeout_s * 100; ++i) {
+        std::ifstream in(file);
+        pid_t pid = 0;
+        if (in >> pid && pid > 0) return pid;
+        usleep(10000);
+    }
+    return 0;
+}
+
+// What a program leaves running ends with it: a child it started and left
+// behind when it exited, and the program itself when pixo-check is
+// interrupted (Ctrl+C); a program printing without end ends at the file
+// limit instead of filling the disk.
+TEST(Checker, WhatAProgramStartsEndsWithIt)
+{
+    temp_dir dir;
+    dir.write("script.txt", "key Escape\n");
+    const std::string programs = dir.file("programs");
+    ASSERT_EQ(mkdir(programs.c_str(), 0755), 0);
+    dir.write("programs/leaves-a-child", "#!/bin/sh\nsleep 300 &\necho $! > child.pid\nexit 0\n");
+    ASSERT_EQ(chmod(dir.file("programs/leaves-a-child").c_str(), 0755), 0);
+    const run_result left =
+        run({PIXO_CHECK, "--out", dir.file("out"), programs + "/leaves-a-child", dir.file("script.txt")},
+            dir.path(), no_display, 60);
+    EXPECT_EQ(left.status, 0) << left.out << left.err;
+    const pid_t child = pid_in(dir.file("out/leaves-a-child/child.pid"), 1);
+    ASSERT_GT(child, 0);
+    for (int i = 0; i < 200 && alive(child); ++i)
+        usleep(10000);
+    EXPECT_FALSE(alive(child)) << "the program's child outlived it";
+    if (alive(child)) kill(child, SIGKILL);
+
+    dir.write("programs/hangs", "#!/bin/sh\necho $$ > self.pid\nexec sleep 300\n");
+    ASSERT_EQ(chmod(dir.file("programs/hangs").c_str(), 0755), 0);
+    const pid_t checker = fork();
+    ASSERT_GE(checker, 0);
+    if (checker == 0) {
+        const std::string out = dir.file("out");
+        const std::string program = programs + "/hangs", script = dir.file("script.txt");
+        execl(PIXO_CHECK, PIXO_CHECK, "--out", out.c_str(), program.c_str(), script.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const pid_t hung = pid_in(dir.file("out/hangs/self.pid"), 20);
+    ASSERT_GT(hung, 0);
+    kill(checker, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(checker, &status, 0), checker);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    for (int i = 0; i < 200 && alive(hung); ++i)
+        usleep(10000);
+    EXPECT_FALSE(alive(hung)) << "the program outlived the interrupted pixo-check";
+    if (alive(hung)) kill(hung, SIGKILL);
+
+    ASSERT_EQ(symlink("/usr/bin/yes", (programs + "/prints-for-ever").c_str()), 0);
+    const run_result flood =
+        run({PIXO_CHECK, "--out", dir.file("out"), programs + "/prints-for-ever", dir.file("script.txt")},
+            dir.path(), no_display, 60);
+    EXPECT_EQ(flood.status, 1);
+    EXPECT_NE(flood.out.find("killed by SIGXFSZ (a file over 64 MB)"), std::string::npos) << flood.out;
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("out/prints-for-ever/output.txt").c_str(), &st), 0);
+    EXPECT_LE(st.st_size, 64 << 20);
+}
+
+// An expected picture with a header no BMP has (a height of -2^31) is one
+// that cannot be read, said in the table.
+TEST(Checker, AnExpectedPictureThatCannotBeReadIsSaid)
+{
+    temp_dir dir;
+    dir.write("script.txt", "click 12 12\nshot box.bmp\nkey Escape\n");
+    std::string bmp(54, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[18] = 40;                      // width 40
+    bmp[25] = static_cast<char>(0x80); // height -2^31
+    bmp[28] = 24;                      // bits a pixel
+    ASSERT_EQ(mkdir(dir.file("expected").c_str(), 0755), 0);
+    dir.write("expected/box.bmp", bmp);
+    const run_result r =
+        run({PIXO_CHECK, "--out", dir.file("out"), CHECK_GOOD, dir.file("script.txt"), dir.file("expected")},
+            dir.path(), no_display, 60);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("box.bmp: the expected picture cannot be read"), std::string::npos) << r.out;
 }
 
 } // namespace
