@@ -35,7 +35,8 @@ struct player {
     Uint32 clock_ms = 0; // the timer's time: the sum of the intervals ticked
     long ticks_due = 0;  // of the tick step being played, made one at a time
     int pointer_x = -1, pointer_y = -1;
-    Uint8 buttons = 0; // SDL's button mask
+    Uint8 buttons = 0;                          // SDL's button mask
+    bool left_ctrl = false, right_ctrl = false; // held down by down steps
 };
 
 player* active = nullptr; // set once, at start-up; never destroyed
@@ -53,13 +54,14 @@ void say(const player& p, const std::string& what)
     std::fprintf(stderr, "pixo: script %s, line %ld: %s\n", p.name.c_str(), p.line_number, what.c_str());
 }
 
-SDL_Event key_event(const key_spec& k, bool down)
+SDL_Event key_event(const player& p, const key_spec& k, bool down)
 {
     SDL_Event ev{};
     ev.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     ev.key.keysym.sym = k.sym;
-    ev.key.keysym.unicode = down ? k.unicode : 0;
+    const bool ctrl = (p.left_ctrl || p.right_ctrl) && k.sym != SDLK_LCTRL && k.sym != SDLK_RCTRL;
+    ev.key.keysym.unicode = !down ? 0 : ctrl ? with_ctrl(k.unicode) : k.unicode;
     return ev;
 }
 
@@ -67,10 +69,10 @@ const key_spec shift_key{SDLK_LSHIFT, 0, false};
 
 void type_key(player& p, const key_spec& k)
 {
-    if (k.shifted) p.pending.push_back(key_event(shift_key, true));
-    p.pending.push_back(key_event(k, true));
-    p.pending.push_back(key_event(k, false));
-    if (k.shifted) p.pending.push_back(key_event(shift_key, false));
+    if (k.shifted) p.pending.push_back(key_event(p, shift_key, true));
+    p.pending.push_back(key_event(p, k, true));
+    p.pending.push_back(key_event(p, k, false));
+    if (k.shifted) p.pending.push_back(key_event(p, shift_key, false));
 }
 
 // The pointer moves to (x, y) first, as a person's does before a click.
@@ -157,7 +159,9 @@ void play(player& p, const step& s)
         break;
     case kind::down:
     case kind::up:
-        p.pending.push_back(key_event(s.key, s.k == kind::down));
+        p.pending.push_back(key_event(p, s.key, s.k == kind::down));
+        if (s.key.sym == SDLK_LCTRL) p.left_ctrl = s.k == kind::down;
+        if (s.key.sym == SDLK_RCTRL) p.right_ctrl = s.k == kind::down;
         break;
     case kind::type: {
         std::u32string chars;

@@ -62,6 +62,25 @@ constexpr named_key named_keys[] = {
     {"NumLock", SDLK_NUMLOCK, 0},
     {"CapsLock", SDLK_CAPSLOCK, 0},
     {"ScrollLock", SDLK_SCROLLOCK, 0},
+    // The keypad with NumLock on: its digits and signs type characters, and
+    // a release reports the key's own symbol.
+    {"Keypad0", SDLK_KP0, '0'},
+    {"Keypad1", SDLK_KP1, '1'},
+    {"Keypad2", SDLK_KP2, '2'},
+    {"Keypad3", SDLK_KP3, '3'},
+    {"Keypad4", SDLK_KP4, '4'},
+    {"Keypad5", SDLK_KP5, '5'},
+    {"Keypad6", SDLK_KP6, '6'},
+    {"Keypad7", SDLK_KP7, '7'},
+    {"Keypad8", SDLK_KP8, '8'},
+    {"Keypad9", SDLK_KP9, '9'},
+    {"KeypadPeriod", SDLK_KP_PERIOD, '.'},
+    {"KeypadDivide", SDLK_KP_DIVIDE, '/'},
+    {"KeypadMultiply", SDLK_KP_MULTIPLY, '*'},
+    {"KeypadMinus", SDLK_KP_MINUS, '-'},
+    {"KeypadPlus", SDLK_KP_PLUS, '+'},
+    {"KeypadEnter", SDLK_KP_ENTER, 13},
+    {"KeypadEquals", SDLK_KP_EQUALS, '='},
 };
 
 // Characters of ISO 8859-2 beyond Latin-1, by code point: the byte of the
@@ -235,7 +254,7 @@ constexpr const char* all_steps =
     "move, click, press, release, wheel, key, down, up, type, tick, close, shot";
 constexpr const char* key_help =
     "a character such as a or \xC5\x91, or Escape, Enter, Space, Backspace, Tab, "
-    "Delete, Left, Right, Up, Down, F1 to F15, LeftShift, LeftCtrl, LeftAlt, ...";
+    "Delete, Left, Right, Up, Down, F1 to F15, LeftShift, LeftCtrl, LeftAlt, Keypad1, KeypadEnter, ...";
 
 } // namespace
 
@@ -396,7 +415,10 @@ std::string key_name(SDLKey sym, Uint16 unicode)
 {
     for (const named_key& n : named_keys)
         if (n.sym == sym) return n.name;
-    char32_t cp = unicode ? unicode : static_cast<char32_t>(sym);
+    // A character typed with Ctrl held (Ctrl+C types 3) is named by its key:
+    // the recording has the Ctrl key's own down and up around it.
+    const bool control = unicode < 0x20 || unicode == 0x7F;
+    char32_t cp = unicode && !control ? unicode : static_cast<char32_t>(sym);
     if (cp <= 0x20 || cp == 0x7F || cp > 0xFFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
     std::string out;
     if (cp < 0x80) {
@@ -410,6 +432,17 @@ std::string key_name(SDLKey sym, Uint16 unicode)
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
     return out;
+}
+
+Uint16 with_ctrl(Uint16 ch)
+{
+    // Xlib's rule for the character a key types with Control.
+    if (ch >= '@' && ch <= '~') return static_cast<Uint16>(ch & 0x1F);
+    if (ch == ' ' || ch == '2') return 0;
+    if (ch >= '3' && ch <= '7') return static_cast<Uint16>(ch - '3' + 0x1B);
+    if (ch == '8') return 0x7F;
+    if (ch == '/') return 0x1F;
+    return ch;
 }
 
 } // namespace pixo::detail::script_steps

@@ -64,6 +64,10 @@ bool characters(std::string_view s, std::u32string& out, std::string& why);
 // a key without one.
 std::string key_name(SDLKey sym, Uint16 unicode);
 
+// The character a key that types ch types with Ctrl held, as X11 gives it:
+// 1 to 26 for the letters (Ctrl+C is 3), 0 for none.
+Uint16 with_ctrl(Uint16 ch);
+
 } // namespace pixo::detail::script_steps
 
 #endif

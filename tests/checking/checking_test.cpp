@@ -198,6 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
               {"2 0 1 2 0", "2 0 1 2 1", "2 0 3 4 0", "2 0 3 4 -1"}},
         keyed{"wheel down 7 8\n", {"2 0 7 8 0", "2 0 7 8 5", "2 0 7 8 -5"}},
         keyed{"key x\nclose\nkey y\n", {"1 120 0 0 0", "1 -120 0 0 0"}},
+        // Ctrl+C types 3 (the release is the key's), Ctrl+Shift+A types 1.
+        keyed{"down LeftCtrl\nkey c\nkey A\nup LeftCtrl\nkey c\n",
+              {"1 65548 0 0 0", "1 3 0 0 0", "1 -99 0 0 0", "1 65546 0 0 0", "1 1 0 0 0", "1 -97 0 0 0",
+               "1 -65546 0 0 0", "1 -65548 0 0 0", "1 99 0 0 0", "1 -99 0 0 0"}},
+        // The keypad with NumLock on: a digit, then the key's own symbol on release.
+        keyed{"key Keypad1\nkey KeypadEnter\n", {"1 49 0 0 0", "1 -257 0 0 0", "1 13 0 0 0", "1 -271 0 0 0"}},
         // A byte-order mark, as Windows editors save UTF-8, before the first step.
         keyed{"\xef\xbb\xbfkey x\n", {"1 120 0 0 0", "1 -120 0 0 0"}}),
     [](const testing::TestParamInfo<keyed>& info) { return "Case" + std::to_string(info.index); });

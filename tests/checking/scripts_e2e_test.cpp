@@ -98,6 +98,7 @@ x_key x_key_of(const std::string& name)
         {"Down", {"Down", false}},
         {"F1", {"F1", false}},
         {"LeftShift", {"Shift_L", false}},
+        {"LeftCtrl", {"Control_L", false}},
         {"!", {"1", true}},
         {" ", {"space", false}},
         {"\xc3\xa1", {"aacute", false}},
