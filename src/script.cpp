@@ -75,6 +75,21 @@ void type_key(player& p, const key_spec& k)
     if (k.shifted) p.pending.push_back(key_event(p, shift_key, false));
 }
 
+// A motion to (x, y) of the window, when the pointer is elsewhere (a
+// pointer that stays put makes no motion).
+void motion_to(player& p, int x, int y)
+{
+    if (x == p.pointer_x && y == p.pointer_y) return;
+    SDL_Event ev{};
+    ev.motion.type = SDL_MOUSEMOTION;
+    ev.motion.state = p.buttons;
+    ev.motion.x = static_cast<Uint16>(x);
+    ev.motion.y = static_cast<Uint16>(y);
+    p.pending.push_back(ev);
+    p.pointer_x = x;
+    p.pointer_y = y;
+}
+
 // The pointer moves to (x, y) first, as a person's does before a click.
 bool pointer_to(player& p, int x, int y, const char* what)
 {
@@ -90,16 +105,7 @@ bool pointer_to(player& p, int x, int y, const char* what)
         say(p, buf);
         return false;
     }
-    if (x != p.pointer_x || y != p.pointer_y) {
-        SDL_Event ev{};
-        ev.motion.type = SDL_MOUSEMOTION;
-        ev.motion.state = p.buttons;
-        ev.motion.x = static_cast<Uint16>(x);
-        ev.motion.y = static_cast<Uint16>(y);
-        p.pending.push_back(ev);
-        p.pointer_x = x;
-        p.pointer_y = y;
-    }
+    motion_to(p, x, y);
     return true;
 }
 
@@ -307,6 +313,11 @@ void script_event(SDL_Event& ev)
 void script_timer(int ms) { active->timer_ms = ms > 0 ? ms : 0; }
 
 bool script_timer_runs() { return active->timer_ms > 0; }
+
+void script_pointer_warped(int x, int y)
+{
+    if (x >= 0 && y >= 0 && x < gout.width() && y < gout.height()) motion_to(*active, x, y);
+}
 
 bool keeps_presented() { return active || record_file; }
 

@@ -33,6 +33,11 @@ void script_event(SDL_Event& ev);
 void script_timer(int ms);
 bool script_timer_runs();
 
+// The program moved the pointer (groutput::movemouse): a motion to (x, y)
+// follows what is queued, when that lies in the window and the pointer was
+// elsewhere.
+void script_pointer_warped(int x, int y);
+
 // The window presented the rectangles rects of its surface: what a shot
 // shows from now on. Needed while a script runs or a session is recorded.
 bool keeps_presented();

@@ -181,7 +181,16 @@ void groutput::exposed()
 
 void groutput::showmouse(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
-void groutput::movemouse(int x, int y) { SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y)); }
+void groutput::movemouse(int x, int y)
+{
+    // Under a script there is no pointer to warp: the script's pointer moves,
+    // with the motion a desktop reports for a warp.
+    if (detail::script_active()) {
+        detail::script_pointer_warped(x, y);
+        return;
+    }
+    SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+}
 
 void groutput::set_title(const std::string& title) { SDL_WM_SetCaption(title.c_str(), nullptr); }
 

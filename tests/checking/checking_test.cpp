@@ -119,6 +119,23 @@ TEST(Script, AProgramWithoutItsWindowReadsNothing)
         << r.err;
 }
 
+// A program that moves the pointer under a script gets the motion a desktop
+// reports for it, after what was queued, and the script's pointer is there.
+TEST(Script, AProgramMovingThePointerGetsTheMotion)
+{
+    temp_dir dir;
+    dir.write("script.txt", "key m\nkey x\nclick 50 40\n");
+    auto env = no_display;
+    env["PIXO_SCRIPT"] = dir.file("script.txt");
+    const run_result r = run({EVENT_PROBE, "--move-on-m"}, dir.path(), env, 30);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The click finds the pointer there already: no motion before its press.
+    EXPECT_EQ(lines_of(r.out),
+              (std::vector<std::string>{"1 109 0 0 0", "1 -109 0 0 0", "2 0 50 40 0", "1 120 0 0 0",
+                                        "1 -120 0 0 0", "2 0 50 40 1", "2 0 50 40 -1"}));
+}
+
 // The script is read twice (checked whole, then played), so it must be a
 // regular file: a pipe is refused in words, not played as an empty script.
 TEST(Script, APipeIsRefusedInWords)
