@@ -184,9 +184,22 @@ void play(player& p, const step& s)
         }
         p.ticks_due = s.count;
         break;
-    case kind::close:
+    case kind::close: {
         p.ended = true;
+        // Steps after it are never played, which the script's writer may not
+        // have meant: said once.
+        const long at = p.line_number;
+        std::string line, why;
+        bool too_long = false;
+        step rest;
+        for (long n = at + 1; read_line(p.file, line, too_long, n - 1); ++n)
+            if (parse(line, rest, why) && rest.k != kind::none) {
+                say(p, "the window is closed here, so the steps from line " + std::to_string(n) +
+                           " on are not played");
+                break;
+            }
         break;
+    }
     case kind::shot: {
         std::string why;
         if (!save_shot(s.text, why))

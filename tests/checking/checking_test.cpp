@@ -229,17 +229,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Script, WhatCannotBeDoneIsSaidAndTheRunGoesOn)
 {
     temp_dir dir;
-    // A shot into a FIFO would wait for a reader for ever.
+    // A shot into a FIFO would wait for a reader for ever; a step after close
+    // is never played.
     ASSERT_EQ(mkfifo(dir.file("pipe.bmp").c_str(), 0644), 0);
     const run_result r = run_script(
         EVENT_PROBE, dir,
-        "click 500 10\nshot no-such-folder/x.bmp\ntick\nshot pipe.bmp\nclick 5 5\nkey Escape\n", 30);
+        "click 500 10\nshot no-such-folder/x.bmp\ntick\nshot pipe.bmp\nclick 5 5\nkey Escape\nclose\n"
+        "# the end\n\nshot late.bmp\n",
+        30);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{"2 0 5 5 0", "2 0 5 5 1", "2 0 5 5 -1", "1 27 0 0 0",
                                                          "1 -27 0 0 0"}));
     const auto err = lines_of(r.err);
-    ASSERT_EQ(err.size(), 4u) << r.err;
+    ASSERT_EQ(err.size(), 5u) << r.err;
     EXPECT_NE(err[0].find("line 1: (500, 10) lies outside the 120 x 90 window; the click is skipped"),
               std::string::npos)
         << err[0];
@@ -250,6 +253,9 @@ TEST(Script, WhatCannotBeDoneIsSaidAndTheRunGoesOn)
     EXPECT_NE(err[3].find("line 4: the shot cannot be written to pipe.bmp (not a regular file)"),
               std::string::npos)
         << err[3];
+    EXPECT_NE(err[4].find("line 7: the window is closed here, so the steps from line 10 on are not played"),
+              std::string::npos)
+        << err[4];
 }
 
 // A script of ten million steps runs through in the memory of one line.
