@@ -243,11 +243,13 @@ bool next_tick(player& p, SDL_Event& ev)
     return true;
 }
 
-// Whether two names name one file.
+// Whether two names name one file. Where the system has no file numbers
+// (Windows gives 0) it cannot tell, and says no.
 bool same_file(const char* a, const char* b)
 {
     struct stat sa, sb;
-    return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_ino != 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 // A line of the recording; the first that cannot be written is said, and
