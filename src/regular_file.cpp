@@ -21,6 +21,9 @@
 #ifndef O_BINARY
 #define O_BINARY 0
 #endif
+#ifndef O_TEXT
+#define O_TEXT 0
+#endif
 
 namespace pixo::detail {
 
@@ -77,12 +80,12 @@ private:
 
 } // namespace
 
-std::FILE* open_regular_file(const std::string& path, bool for_writing, std::string* why)
+std::FILE* open_regular_file(const std::string& path, bool for_writing, std::string* why, bool text)
 {
     // O_NONBLOCK makes opening a FIFO return at once (or fail, for writing
     // with no reader); for a regular file it changes nothing.
-    const int flags =
-        (for_writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_BINARY;
+    const int flags = (for_writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_NONBLOCK | O_CLOEXEC |
+                      (text ? O_TEXT : O_BINARY);
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
         if (why) *why = errno == ENXIO ? "not a regular file" : std::strerror(errno);
@@ -95,7 +98,7 @@ std::FILE* open_regular_file(const std::string& path, bool for_writing, std::str
         ::close(fd);
         return nullptr;
     }
-    std::FILE* file = ::fdopen(fd, for_writing ? "wb" : "rb");
+    std::FILE* file = ::fdopen(fd, for_writing ? (text ? "w" : "wb") : (text ? "r" : "rb"));
     if (!file) {
         if (why) *why = std::strerror(errno);
         ::close(fd);

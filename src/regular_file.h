@@ -17,7 +17,9 @@ namespace pixo::detail {
 // is known to be a regular file would that matter, and then it is what
 // writing a file means). Null when it cannot be opened or is no regular file;
 // why then says which, in a few words (the system's for a failed open).
-std::FILE* open_regular_file(const std::string& path, bool for_writing, std::string* why = nullptr);
+// text: lines end as the system's text files do (CR LF on Windows).
+std::FILE* open_regular_file(const std::string& path, bool for_writing, std::string* why = nullptr,
+                             bool text = false);
 
 // s written to path as a BMP file (SDL_SaveBMP_RW), opened as above; false
 // with why when it is no regular file or cannot be written whole.

@@ -278,7 +278,7 @@ bool start_script()
             std::string why;
             if (name && *name && same_file(record, name))
                 std::fprintf(stderr, "pixo: cannot record to %s: it is the script being played\n", record);
-            else if (!(record_file = open_regular_file(record, true, &why)))
+            else if (!(record_file = open_regular_file(record, true, &why, true)))
                 std::fprintf(stderr, "pixo: cannot record to %s: %s\n", record, why.c_str());
             record_line("# recorded by pixo (PIXO_RECORD); F12 took the shots\n");
         }

@@ -358,8 +358,10 @@ unsigned char xserver::map_key(const char* keysym_name)
     KeySym mapped = sym;
     XChangeKeyboardMapping(dpy_, code, 1, &mapped, 1);
     XSync(dpy_, False);
-    // Running clients learn the new mapping from a MappingNotify.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Running clients learn the new mapping from a MappingNotify, which
+    // nothing here can see them take: 100 ms proved too short for a program
+    // under wine on a loaded machine (it typed the key's old symbol).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return code;
 }
 
