@@ -10,6 +10,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const {pageTests, state, ended, framesAtLeast, pixelAt: at, shown, escapeEnds, typedKeys, typeKeys} = require('./harness');
 const {examples} = require('./example_answers');
 const {desktop, scripts, desktopShots, offeredShots, assertSameShots} = require('./shots');
@@ -52,6 +53,20 @@ async function openSource(page, file) {
     const text = fs.readFileSync(full, 'utf8');
     await page.waitForFunction((t) => document.body.dataset.source === t, {}, text);
 }
+
+// Puts a source given as text in the editor, as Open does.
+async function openText(page, text, name = 'program.cpp') {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-open-'));
+    try {
+        fs.writeFileSync(path.join(dir, name), text);
+        await openSource(page, path.join(dir, name));
+    } finally {
+        fs.rmSync(dir, {recursive: true, force: true});
+    }
+}
+
+// The fragment of a share link to a source, as Share makes it.
+const linkTo = (text) => '#code=' + zlib.deflateRawSync(Buffer.from(text)).toString('base64url');
 
 // A program from the examples' menu, by the start of its entry.
 async function chooseExample(page, option) {
@@ -209,14 +224,51 @@ test('Share puts the source in the link, and the link opens it again', async () 
 });
 
 test('a damaged link opens with a message and the last source kept', async () => {
-    const page = await playground(`?src=${sources}/hello.cpp`);
-    await page.waitForFunction(() => /hello from the playground/.test(document.body.dataset.source || ''));
+    const before = await playground();
+    await openSource(before, 'hello.cpp');
     await sleep(500); // stored
-    await page.goto(page.url().replace(/\?.*$/, '') + '#code=AAAA%%%not-deflate');
-    await page.waitForFunction(() => document.body.dataset.state !== 'loading', {timeout: 240000});
+    await before.close();
+    const page = await playground('#code=AAAA%%%not-deflate');
     assert.match(await page.$eval('#status', (e) => e.textContent), /link's program could not be read/);
     assert.match(await page.evaluate(() => document.body.dataset.source), /hello from the playground/);
     await page.close();
+});
+
+// A classmate's link only looked at leaves the student's own program as it
+// was; the link's program is kept once it is changed.
+test('a program from a link or ?src= is not saved over the user\'s own until it is changed', async () => {
+    const kept = () => playground().then(async (page) => {
+        const text = await page.evaluate(() => document.body.dataset.source);
+        await page.close();
+        return text;
+    });
+    const mine = '// my homework\nint main() { return 0; }\n';
+    const theirs = '// a classmate\'s program\nint main() { return 1; }\n';
+    for (const [way, query, shows] of [
+        ['a share link', linkTo(theirs), theirs],
+        ['?src=', `?src=${sources}/hello.cpp`, fs.readFileSync(path.join(__dirname, 'playground', 'hello.cpp'), 'utf8')],
+    ]) {
+        const page = await playground();
+        await openText(page, mine);
+        await sleep(500); // past the editor's saving delay
+        await page.close();
+        const linked = await playground(query);
+        assert.strictEqual(await linked.evaluate(() => document.body.dataset.source), shows, way);
+        assert.match(await linked.$eval('#status', (e) => e.textContent), /the one you had stays saved/, way);
+        await sleep(1000);
+        await linked.close();
+        assert.strictEqual(await kept(), mine, `${way}: the user's program is still the one kept`);
+    }
+    // Changed, the link's program is the user's.
+    const linked = await playground(linkTo(theirs));
+    await linked.click('.cm-content');
+    await linked.keyboard.down('Control');
+    await linked.keyboard.press('End');
+    await linked.keyboard.up('Control');
+    await linked.keyboard.type('// changed\n');
+    await sleep(1000);
+    await linked.close();
+    assert.strictEqual(await kept(), theirs + '// changed\n');
 });
 
 test('Stop ends a program that never reads its input, and Run again replaces a running one', async () => {

@@ -10,7 +10,7 @@
 import { EditorView, basicSetup } from 'codemirror';
 import { cpp } from '@codemirror/lang-cpp';
 import { keymap } from '@codemirror/view';
-import { Prec } from '@codemirror/state';
+import { Annotation, Prec } from '@codemirror/state';
 
 const $ = (id) => document.getElementById(id);
 const body = document.body;
@@ -43,7 +43,11 @@ function output(text) {
 }
 
 // --- the editor ----------------------------------------------------------------
+// The editor's program is kept in the browser (localStorage) as the user
+// writes it. A program that came from a link or ?src= is only looked at
+// until it is changed: the one kept stays what the user last wrote.
 let saveTimer = null;
+const notSaved = Annotation.define(); // on the edit that shows a program from a link
 const editor = new EditorView({
     parent: $('editor'),
     doc: '',
@@ -59,6 +63,8 @@ const editor = new EditorView({
                 body.dataset.cursor = `${line.number}:${head - line.from + 1}`;
             }
             if (!u.docChanged) return;
+            body.dataset.source = source();
+            if (u.transactions.some((tr) => tr.annotation(notSaved))) return;
             clearTimeout(saveTimer);
             saveTimer = setTimeout(store, 300);
         }),
@@ -69,10 +75,15 @@ function source() {
     return editor.state.doc.toString();
 }
 
-// Replaces the source as one edit, so that Ctrl+Z brings the old one back.
-function setSource(text) {
-    editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text } });
-    store();
+// Replaces the source as one edit, so that Ctrl+Z brings the old one back;
+// saved unless save is false (a program from a link).
+function setSource(text, save = true) {
+    editor.dispatch({
+        changes: { from: 0, to: editor.state.doc.length, insert: text },
+        annotations: save ? [] : [notSaved.of(true)],
+    });
+    body.dataset.source = source();
+    if (save) store();
 }
 
 function store() {
@@ -513,7 +524,7 @@ async function initialSource() {
     })();
     if (hash.has('code')) {
         try {
-            return { text: await inflate(hash.get('code')) };
+            return { text: await inflate(hash.get('code')), linked: true, stored };
         } catch (e) {
             return { text: stored, note: 'The link\'s program could not be read (the link is damaged or cut short); the program you had before is shown instead.' };
         }
@@ -525,7 +536,7 @@ async function initialSource() {
         const response = await fetch(url).catch(() => null);
         if (!response || !response.ok)
             return { text: stored, note: `${params.get('src')} could not be loaded.` };
-        return { text: await response.text() };
+        return { text: await response.text(), linked: true, stored };
     }
     return { text: stored };
 }
@@ -569,8 +580,10 @@ $('progress').textContent = 'Loading the compiler...';
         const entry = examples.find((ex) => ex.name === 'game') || examples[0];
         if (entry) await loadExample(entry);
     } else {
-        setSource(first.text);
+        setSource(first.text, !first.linked);
     }
     if (first.note) say(first.note);
+    else if (first.linked && first.stored != null && first.stored !== first.text)
+        say('This program is the link\'s; the one you had stays saved in this browser until you change this one.');
     editor.focus();
 })();
