@@ -174,6 +174,25 @@ test('a refused step says so on the output, unless the address has ?warnings=0',
     }
 });
 
+test('standard output and standard error are shown in the order they were written', async () => {
+    const head = '#include <graphics>\n#include <cstdio>\n#include <iostream>\nusing namespace pixo;\n';
+    for (const [name, body, expected] of [
+        ['printf and fprintf(stderr) in turn',
+            'int main() { for (int i = 0; i < 3; i++) { printf("out %d\\n", i); fflush(stdout); fprintf(stderr, "err %d\\n", i); } }',
+            /^out 0\nerr 0\nout 1\nerr 1\nout 2\nerr 2\n$/],
+        ['the layer\'s warning between two lines of std::cout',
+            'int main() { gout.open(50, 50); std::cout << "before" << std::endl; gout << move_to(500, 500); std::cout << "after" << std::endl; }',
+            /^before\npixo: move_to\(500, 500\) on the window refused[^\n]*\nafter\n$/],
+    ]) {
+        const page = await sharedPlayground();
+        await openText(page, head + body + '\n');
+        const s = await run(page);
+        const end = s.state === 'running' ? await ended(page) : s;
+        assert.strictEqual(end.status, '0', `${name}: ${end.output}`);
+        assert.match(end.output, expected, name);
+    }
+});
+
 test('what the target lacks is named in one sentence, not in the compiler\'s or linker\'s words', async () => {
     for (const [file, sentence] of [
         ['exceptions.cpp', /^\d+:\d+: error: .*Exceptions \(try, throw, catch\) are not available in the playground/],
