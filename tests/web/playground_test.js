@@ -193,6 +193,37 @@ test('standard output and standard error are shown in the order they were writte
     }
 });
 
+// The linker never finds main missing (the C library refers to it weakly):
+// such a program must be listed as an error, not run to stop at its start.
+test('a program without main is listed as an error and not run; each form of main runs', async () => {
+    const none = /^error: the program has no main function \(int main\(\) \{ \.\.\. \}\)$/;
+    for (const [source, expected] of [
+        ['int mian() { return 0; }', none],
+        ['#include <graphics>\nint mian() { return 0; }', none],
+        ['', none],
+        ['const char* names = "__main_void __main_argc_argv main";\nint mian() { return names[0]; }', none],
+        ['int main(int, char**, char**) { return 0; }', /^error: the program's main function has a form the playground cannot start/],
+        ['int main() { return 4; }', '4'],
+        ['int main(void) { return 5; }', '5'],
+        ['int main(int argc, char** argv) { return argc + (argv[0] ? 5 : 0); }', '6'],
+        ['#include <graphics>\nint main() { return 7; }', '7'],
+    ]) {
+        const page = await sharedPlayground();
+        await openText(page, source + '\n');
+        const s = await run(page);
+        const end = s.state === 'running' ? await ended(page) : s;
+        const listed = await page.$$eval('#problems li', (lis) => lis.map((li) => li.textContent));
+        if (typeof expected === 'string') {
+            assert.deepStrictEqual([end.state, end.status, listed], ['exited', expected, []], source);
+        } else {
+            assert.strictEqual(end.state, 'failed', `${source}: ${end.output}`);
+            assert.strictEqual(end.frames || '0', '0', 'nothing ran');
+            assert.strictEqual(listed.length, 1, `${source}: ${listed.join('\n')}`);
+            assert.match(listed[0], expected, source);
+        }
+    }
+});
+
 test('what the target lacks is named in one sentence, not in the compiler\'s or linker\'s words', async () => {
     for (const [file, sentence] of [
         ['exceptions.cpp', /^\d+:\d+: error: .*Exceptions \(try, throw, catch\) are not available in the playground/],

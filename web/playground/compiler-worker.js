@@ -14,7 +14,8 @@
 // Messages from the page: build {id, source}. To the page: progress
 // {text, done, total}, ready, built {id, wasm, module}, failed {id, log,
 // diagnostics}, broken {text} (the compiler cannot be loaded).
-import { diagnose } from './diagnostics.js';
+import { diagnose, noMain, otherMain } from './diagnostics.js';
+import { definedSymbols } from './wasm-object.js';
 import { headerText, leadingIncludes, pchCommand, withPch } from './pch.js';
 
 const cacheName = 'pixo-playground-compiler';
@@ -179,6 +180,16 @@ async function build(id, source) {
     let log = compiled.log;
     if (!compiled.ok || !compiled.files.src || !compiled.files.src['main.o']) {
         postMessage({ type: 'failed', id, log, diagnostics: diagnose(log) });
+        return;
+    }
+    // The C library starts __main_void (int main()) or __main_argc_argv
+    // (int main(int, char**)), which the compiler makes of the program's
+    // main.
+    const defined = definedSymbols(compiled.files.src['main.o']);
+    if (!defined.has('__main_void') && !defined.has('__main_argc_argv')) {
+        const message = defined.has('main') ? otherMain : noMain;
+        log += (log && !log.endsWith('\n') ? '\n' : '') + 'error: ' + message + '\n';
+        postMessage({ type: 'failed', id, log, diagnostics: [...diagnose(compiled.log), { line: 0, column: 0, severity: 'error', message }] });
         return;
     }
     const linked = await run(commands.link, { ...pack, src: { 'main.o': compiled.files.src['main.o'] } });
