@@ -349,6 +349,42 @@ test('Stop ends a program that never reads its input, and Run again replaces a r
     await ended(page, 5000);
 });
 
+// A new Run leaves nothing of the program before on the page: its picture,
+// its title, the files it wrote (dead links once it is gone), whatever the
+// next program does.
+test('a new Run clears the picture, the title and the downloads of the program before', async () => {
+    const head = '#include <graphics>\n#include <cstdio>\nusing namespace pixo;\n';
+    const before = head + 'int main() { gout.open(100, 60); gout.set_title("Old game");' +
+        ' gout << color(255, 0, 0) << move_to(0, 0) << box(100, 60) << refresh;' +
+        ' FILE* f = std::fopen("out.txt", "w"); std::fputs("data", f); std::fclose(f); }\n';
+    const view = (page) => page.evaluate(() => {
+        const c = document.getElementById('canvas');
+        return {size: `${c.width}x${c.height}`, pixel: Array.from(c.getContext('2d').getImageData(5, 5, 1, 1).data).join(','),
+            title: document.title, downloads: document.querySelectorAll('#downloads li').length,
+            shown: !document.getElementById('downloads').hidden};
+    });
+    const page = await sharedPlayground();
+    // The canvas of playground.html, blank; the page's own title.
+    const fresh = {size: '320x200', pixel: '0,0,0,0', title: 'pixo playground', downloads: 0, shown: false};
+    for (const [name, next, state] of [
+        ['opens no window', head + 'int main() { std::printf("I draw nothing\\n"); return 1; }\n', 'exited'],
+        ['fails to open its window', head + 'int main() { return gout.open(100000, 5) ? 0 : 1; }\n', 'exited'],
+        ['does not build', head + 'int main() { oops }\n', 'failed'],
+    ]) {
+        await openText(page, before);
+        const first = await run(page);
+        const done = first.state === 'running' ? await ended(page) : first;
+        assert.strictEqual(done.status, '0', done.output);
+        assert.deepStrictEqual(await view(page), {size: '100x60', pixel: '255,0,0,255', title: 'Old game - pixo playground', downloads: 1, shown: true},
+            'the first program\'s picture, title and file');
+        await openText(page, next);
+        const s = await run(page);
+        const end = s.state === 'running' ? await ended(page) : s;
+        assert.strictEqual(end.state, state, `${name}: ${end.output}`);
+        assert.deepStrictEqual(await view(page), fresh, `a program that ${name}: the page as it was loaded`);
+    }
+});
+
 test('a program that allocates without limit ends with a message, and the page lives on', async () => {
     const page = await sharedPlayground();
     await openSource(page, 'hungry.cpp');

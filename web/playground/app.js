@@ -243,8 +243,6 @@ async function start(module) {
     stopProgram();
     frames = 0;
     body.dataset.frames = '0';
-    $('downloads').hidden = true;
-    $('downloads').querySelector('ul').textContent = '';
     const worker = new Worker(new URL('./program-worker.js', import.meta.url), { type: 'module' });
     const me = { worker, ended: false };
     program = me;
@@ -325,6 +323,22 @@ function offerDownload(name, bytes) {
     $('downloads').hidden = false;
 }
 
+// What the program before left on the page: its window's picture, its
+// title and cursor, the files it wrote (their links would be dead). A new
+// Run starts from the page as it was loaded, whether or not the next
+// program builds or opens a window.
+const pageTitle = document.title;
+const canvasSize = [canvas.width, canvas.height];
+function clearProgramView() {
+    [canvas.width, canvas.height] = canvasSize; // setting the size clears the canvas
+    canvas.style.cursor = '';
+    document.title = pageTitle;
+    for (const a of downloadUrls.values()) URL.revokeObjectURL(a.href);
+    downloadUrls.clear();
+    $('downloads').hidden = true;
+    $('downloads').querySelector('ul').textContent = '';
+}
+
 function run() {
     if (compilerBroken) {
         say('The compiler could not be loaded (' + compilerBroken + '); reload the page to try again.');
@@ -341,8 +355,7 @@ function run() {
     body.dataset.status = '';
     outputText = '';
     outputPane.textContent = '';
-    for (const url of downloadUrls.values()) URL.revokeObjectURL(url.href);
-    downloadUrls.clear();
+    clearProgramView();
     if (building) building.cancelled = true;
     waiting = { id: ++requests, source: source() };
     setState('building');
