@@ -284,6 +284,20 @@ test('a damaged link opens with a message and the last source kept', async () =>
     await page.close();
 });
 
+test('?src= naming a file that is not text is refused with a message, and the editor keeps its program', async () => {
+    const before = await playground();
+    await openSource(before, 'hello.cpp');
+    await sleep(500); // stored
+    await before.close();
+    const had = fs.readFileSync(path.join(__dirname, 'playground', 'hello.cpp'), 'utf8');
+    for (const file of ['DejaVuSans.ttf', `${sources}/latin1.cpp`, `${sources}/nul_byte.cpp`]) {
+        const page = await playground(`?src=${file}`);
+        assert.match(await page.$eval('#status', (e) => e.textContent), /is not a text file \(it holds NUL bytes or is not UTF-8\)/, file);
+        assert.strictEqual(await page.evaluate(() => document.body.dataset.source), had, file);
+        await page.close();
+    }
+});
+
 // A classmate's link only looked at leaves the student's own program as it
 // was; the link's program is kept once it is changed.
 test('a program from a link or ?src= is not saved over the user\'s own until it is changed', async () => {

@@ -549,7 +549,18 @@ async function initialSource() {
         const response = await fetch(url).catch(() => null);
         if (!response || !response.ok)
             return { text: stored, note: `${params.get('src')} could not be loaded.` };
-        return { text: await response.text(), linked: true, stored };
+        // A file that is not text (a font, a picture) would fill the editor
+        // with its bytes: NUL bytes or what is not UTF-8 refuse it.
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        let text = null;
+        try {
+            if (!bytes.includes(0)) text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+        } catch (e) {
+            // not UTF-8
+        }
+        if (text === null)
+            return { text: stored, note: `${params.get('src')} is not a text file (it holds NUL bytes or is not UTF-8), so it was not loaded; the editor keeps the program it had.` };
+        return { text, linked: true, stored };
     }
     return { text: stored };
 }
