@@ -273,6 +273,29 @@ test('Share puts the source in the link, and the link opens it again', async () 
     await page.close();
 });
 
+test('Share makes no link past 1,000,000 characters, and says to send the file instead', async () => {
+    // Random base64 barely deflates: the link is about as long as the source.
+    const source = (n) => '/*\n' + require('crypto').randomBytes(n * 3 / 4).toString('base64').replace(/(.{76})/g, '$1\n') + '\n*/\nint main() {}\n';
+    const page = await playground();
+    for (const [chars, shared] of [[700000, true], [1200000, false]]) {
+        await openText(page, source(chars));
+        await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+        await page.click('#share');
+        await page.waitForFunction(() => document.getElementById('status').textContent !== '', {timeout: 60000});
+        const r = await page.evaluate(() => ({status: document.getElementById('status').textContent, hash: location.hash,
+            href: location.href.length, link: document.getElementById('share-link').hidden ? null : document.getElementById('share-link').value}));
+        if (shared) {
+            assert.match(r.status, /The link to this program is in the address bar/, `${chars} characters`);
+            assert.ok(r.hash.startsWith('#code=') && r.href <= 1000000, `${chars} characters: a link of ${r.href}`);
+            assert.strictEqual(r.link.length, r.href);
+        } else {
+            assert.match(r.status, /too long to share as a link .* at most 1,000,000\): save it as a file and send the file instead/, `${chars} characters`);
+            assert.deepStrictEqual([r.hash, r.link], ['', null], 'no link, and not the one made before');
+        }
+    }
+    await page.close();
+});
+
 test('a damaged link opens with a message and the last source kept', async () => {
     const before = await playground();
     await openSource(before, 'hello.cpp');

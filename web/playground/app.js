@@ -469,10 +469,25 @@ async function inflate(code) {
     return new TextDecoder('utf-8', { fatal: true }).decode(await new Response(stream).arrayBuffer());
 }
 
+// Chromium opens no link longer than 2 MB, and other browsers and the
+// places a link is sent through (mail, chats) take less: past this many
+// characters Share makes no link.
+const shareLimit = 1000000;
+
 async function share() {
     const code = await deflate(source());
+    const link = location.href.replace(/#.*$/, '') + '#code=' + code;
+    if (link.length > shareLimit) {
+        // A link made before is of an older program.
+        if (location.hash.startsWith('#code=')) history.replaceState(null, '', location.href.replace(/#.*$/, ''));
+        $('share-link').value = '';
+        $('share-link').hidden = true;
+        say(`This program is too long to share as a link (its link would have ${link.length.toLocaleString('en')} characters;`
+            + ` a link may have at most ${shareLimit.toLocaleString('en')}): save it as a file and send the file instead,`
+            + ' which Open puts back in the editor.');
+        return;
+    }
     history.replaceState(null, '', '#code=' + code);
-    const link = location.href;
     $('share-link').value = link;
     $('share-link').hidden = false;
     $('share-link').select();
