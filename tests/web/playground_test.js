@@ -153,6 +153,20 @@ test('an error inside a header is listed at the program\'s line that led there',
     await page.waitForFunction(() => /^9:/.test(document.body.dataset.cursor));
 });
 
+test('the compiler running out of stack on a long expression is one listed error, and the next program builds', async () => {
+    const page = await sharedPlayground();
+    await openText(page, 'int main() { int v = 0' + ' + 1'.repeat(2500) + '; return v & 255; }\n');
+    const s = await run(page);
+    assert.strictEqual(s.state, 'failed', s.output);
+    const listed = await page.$$eval('#problems li', (lis) => lis.map((li) => li.textContent));
+    assert.strictEqual(listed.length, 1, listed.join('\n'));
+    assert.match(listed[0], /^error: the compiler ran out of stack on this program .*split the long expression or line/);
+    assert.match(await page.$eval('#status', (e) => e.textContent), /its errors are listed/);
+    await openText(page, 'int main() { return 3; }\n');
+    const next = await run(page);
+    assert.strictEqual((next.state === 'running' ? await ended(page) : next).status, '3');
+});
+
 test('a warning is listed and the program runs', async () => {
     const page = await sharedPlayground();
     await openSource(page, 'warns.cpp');

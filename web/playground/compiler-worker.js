@@ -213,6 +213,16 @@ async function build(id, source) {
     }
 }
 
+// The compiler itself failing on a program (not an error in it) as one
+// entry: mostly its stack, which the browser keeps small, run out on a very
+// long expression or line.
+function compilerFailed(text) {
+    const message = /Maximum call stack|too much recursion|stack overflow/i.test(text)
+        ? 'the compiler ran out of stack on this program (a very long expression or line): split the long expression or line into shorter ones'
+        : 'the compiler failed on this program: ' + text;
+    return { line: 0, column: 0, severity: 'error', message };
+}
+
 const loaded = load();
 loaded.catch((e) => postMessage({ type: 'broken', text: String(e && e.message || e) }));
 
@@ -222,6 +232,7 @@ onmessage = (e) => {
     const m = e.data;
     if (m.type !== 'build') return;
     queue = queue.then(() => loaded).then(() => build(m.id, m.source)).catch((err) => {
-        postMessage({ type: 'failed', id: m.id, log: 'The compiler failed: ' + (err && err.message || err), diagnostics: [] });
+        const text = String(err && err.message || err);
+        postMessage({ type: 'failed', id: m.id, log: 'The compiler failed: ' + text, diagnostics: [compilerFailed(text)] });
     });
 };
