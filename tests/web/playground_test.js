@@ -141,6 +141,18 @@ test('an error is listed at its line and column; clicking it puts the cursor the
     await page.waitForFunction(() => document.body.dataset.cursor === '5:5');
 });
 
+test('past the compiler\'s error limit the list ends by saying it stopped there', async () => {
+    const page = await sharedPlayground();
+    const lines = Array.from({length: 150}, (_, i) => `    undeclared_${i} = ${i};`);
+    await openText(page, ['int main() {', ...lines, '}'].join('\n') + '\n');
+    assert.strictEqual((await run(page)).state, 'failed');
+    const listed = await page.$$eval('#problems li', (lis) => lis.map((li) => li.textContent));
+    assert.ok(listed.length >= 2, listed.join('\n'));
+    assert.match(listed[0], /^2:5: error: use of undeclared identifier 'undeclared_0'/);
+    assert.strictEqual(listed[listed.length - 1],
+        `error: the compiler stopped after these ${listed.length - 1} errors; there may be more: mend these and build again to see the rest`);
+});
+
 test('an error inside a header is listed at the program\'s line that led there', async () => {
     const page = await sharedPlayground();
     await openSource(page, 'number_as_text.cpp');

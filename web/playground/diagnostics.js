@@ -53,6 +53,11 @@ export function diagnose(log) {
                 entry.line = 0;
                 entry.column = 0;
             }
+        } else if (/^fatal error: too many errors emitted/.test(text)) {
+            // Clang stops at its error limit (-ferror-limit) with a line that
+            // points nowhere: the list says that more may follow.
+            const errors = entries.filter((e) => e.severity === 'error').length;
+            entry = { line: 0, column: 0, severity: 'error', message: `the compiler stopped after these ${errors} errors; there may be more: mend these and build again to see the rest` };
         } else if ((m = /^(?:wasm-ld|ld|lld)[^:]*: (error|warning): (.*)$/.exec(text))) {
             let message = m[2].replace(/^\/src\/main\.o: /, '');
             if (/undefined symbol: main$/.test(message) || /undefined symbol: __main_argc_argv$/.test(message))
