@@ -368,7 +368,14 @@ test('a program from a link or ?src= is not saved over the user\'s own until it 
         const linked = await playground(query);
         assert.strictEqual(await linked.evaluate(() => document.body.dataset.source), shows, way);
         assert.match(await linked.$eval('#status', (e) => e.textContent), /the one you had stays saved/, way);
+        // Showing it is no edit: Ctrl+Z has nothing to undo (an empty editor
+        // would be saved).
+        await linked.click('.cm-content');
+        await linked.keyboard.down('Control');
+        await linked.keyboard.press('z');
+        await linked.keyboard.up('Control');
         await sleep(1000);
+        assert.strictEqual(await linked.evaluate(() => document.body.dataset.source), shows, `${way}, after Ctrl+Z`);
         await linked.close();
         assert.strictEqual(await kept(), mine, `${way}: the user's program is still the one kept`);
     }

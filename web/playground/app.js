@@ -10,7 +10,7 @@
 import { EditorView, basicSetup } from 'codemirror';
 import { cpp } from '@codemirror/lang-cpp';
 import { keymap } from '@codemirror/view';
-import { Annotation, Prec } from '@codemirror/state';
+import { Annotation, Prec, Transaction } from '@codemirror/state';
 
 const $ = (id) => document.getElementById(id);
 const body = document.body;
@@ -76,12 +76,14 @@ function source() {
 }
 
 // Replaces the source as one edit, so that Ctrl+Z brings the old one back;
-// saved unless save is false (a program from a link).
-function setSource(text, save = true) {
-    editor.dispatch({
-        changes: { from: 0, to: editor.state.doc.length, insert: text },
-        annotations: save ? [] : [notSaved.of(true)],
-    });
+// saved unless save is false (a program from a link). The first program
+// the page shows is no edit to undo: Ctrl+Z would empty the editor, and
+// that would be saved over the user's program.
+function setSource(text, save = true, first = false) {
+    const annotations = [];
+    if (!save) annotations.push(notSaved.of(true));
+    if (first) annotations.push(Transaction.addToHistory.of(false));
+    editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text }, annotations });
     body.dataset.source = source();
     if (save) store();
 }
@@ -511,13 +513,13 @@ function newProgram(files) {
     $('script').value = '';
 }
 
-async function loadExample(entry) {
+async function loadExample(entry, first = false) {
     const text = await (await fetch(new URL('./examples/' + entry.source, import.meta.url))).text();
     newProgram(await Promise.all((entry.files || []).map(async (f) => ({
         name: f.name,
         bytes: new Uint8Array(await (await fetch(new URL(f.url, import.meta.url))).arrayBuffer()),
     }))));
-    setSource(text);
+    setSource(text, true, first);
 }
 
 async function initExamples() {
@@ -617,9 +619,9 @@ $('progress').textContent = 'Loading the compiler...';
     const first = await initialSource();
     if (first.text == null) {
         const entry = examples.find((ex) => ex.name === 'game') || examples[0];
-        if (entry) await loadExample(entry);
+        if (entry) await loadExample(entry, true);
     } else {
-        setSource(first.text, !first.linked);
+        setSource(first.text, !first.linked, true);
     }
     if (first.note) say(first.note);
     else if (first.linked && first.stored != null && first.stored !== first.text)
