@@ -10,6 +10,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const {pageTests, state, ended, framesAtLeast, pixelAt: at, shown, escapeEnds, typedKeys, typeKeys} = require('./harness');
 const {examples} = require('./example_answers');
 const {desktop, scripts, desktopShots, offeredShots, assertSameShots} = require('./shots');
@@ -52,6 +53,20 @@ async function openSource(page, file) {
     const text = fs.readFileSync(full, 'utf8');
     await page.waitForFunction((t) => document.body.dataset.source === t, {}, text);
 }
+
+// Puts a source given as text in the editor, as Open does.
+async function openText(page, text, name = 'program.cpp') {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pixo-open-'));
+    try {
+        fs.writeFileSync(path.join(dir, name), text);
+        await openSource(page, path.join(dir, name));
+    } finally {
+        fs.rmSync(dir, {recursive: true, force: true});
+    }
+}
+
+// The fragment of a share link to a source, as Share makes it.
+const linkTo = (text) => '#code=' + zlib.deflateRawSync(Buffer.from(text)).toString('base64url');
 
 // A program from the examples' menu, by the start of its entry.
 async function chooseExample(page, option) {
@@ -126,6 +141,18 @@ test('an error is listed at its line and column; clicking it puts the cursor the
     await page.waitForFunction(() => document.body.dataset.cursor === '5:5');
 });
 
+test('past the compiler\'s error limit the list ends by saying it stopped there', async () => {
+    const page = await sharedPlayground();
+    const lines = Array.from({length: 150}, (_, i) => `    undeclared_${i} = ${i};`);
+    await openText(page, ['int main() {', ...lines, '}'].join('\n') + '\n');
+    assert.strictEqual((await run(page)).state, 'failed');
+    const listed = await page.$$eval('#problems li', (lis) => lis.map((li) => li.textContent));
+    assert.ok(listed.length >= 2, listed.join('\n'));
+    assert.match(listed[0], /^2:5: error: use of undeclared identifier 'undeclared_0'/);
+    assert.strictEqual(listed[listed.length - 1],
+        `error: the compiler stopped after these ${listed.length - 1} errors; there may be more: mend these and build again to see the rest`);
+});
+
 test('an error inside a header is listed at the program\'s line that led there', async () => {
     const page = await sharedPlayground();
     await openSource(page, 'number_as_text.cpp');
@@ -136,6 +163,20 @@ test('an error inside a header is listed at the program\'s line that led there',
     const item = await page.$$('#problems li');
     await item[listed.findIndex((l) => l.startsWith('9:'))].click();
     await page.waitForFunction(() => /^9:/.test(document.body.dataset.cursor));
+});
+
+test('the compiler running out of stack on a long expression is one listed error, and the next program builds', async () => {
+    const page = await sharedPlayground();
+    await openText(page, 'int main() { int v = 0' + ' + 1'.repeat(2500) + '; return v & 255; }\n');
+    const s = await run(page);
+    assert.strictEqual(s.state, 'failed', s.output);
+    const listed = await page.$$eval('#problems li', (lis) => lis.map((li) => li.textContent));
+    assert.strictEqual(listed.length, 1, listed.join('\n'));
+    assert.match(listed[0], /^error: the compiler ran out of stack on this program .*split the long expression or line/);
+    assert.match(await page.$eval('#status', (e) => e.textContent), /its errors are listed/);
+    await openText(page, 'int main() { return 3; }\n');
+    const next = await run(page);
+    assert.strictEqual((next.state === 'running' ? await ended(page) : next).status, '3');
 });
 
 test('a warning is listed and the program runs', async () => {
@@ -156,6 +197,56 @@ test('a refused step says so on the output, unless the address has ?warnings=0',
         assert.strictEqual(/pixo: move_to\(45, 5\) on the window refused/.test(output), said, output);
         await escapeEnds(page);
         await page.close();
+    }
+});
+
+test('standard output and standard error are shown in the order they were written', async () => {
+    const head = '#include <graphics>\n#include <cstdio>\n#include <iostream>\nusing namespace pixo;\n';
+    for (const [name, body, expected] of [
+        ['printf and fprintf(stderr) in turn',
+            'int main() { for (int i = 0; i < 3; i++) { printf("out %d\\n", i); fflush(stdout); fprintf(stderr, "err %d\\n", i); } }',
+            /^out 0\nerr 0\nout 1\nerr 1\nout 2\nerr 2\n$/],
+        ['the layer\'s warning between two lines of std::cout',
+            'int main() { gout.open(50, 50); std::cout << "before" << std::endl; gout << move_to(500, 500); std::cout << "after" << std::endl; }',
+            /^before\npixo: move_to\(500, 500\) on the window refused[^\n]*\nafter\n$/],
+    ]) {
+        const page = await sharedPlayground();
+        await openText(page, head + body + '\n');
+        const s = await run(page);
+        const end = s.state === 'running' ? await ended(page) : s;
+        assert.strictEqual(end.status, '0', `${name}: ${end.output}`);
+        assert.match(end.output, expected, name);
+    }
+});
+
+// The linker never finds main missing (the C library refers to it weakly):
+// such a program must be listed as an error, not run to stop at its start.
+test('a program without main is listed as an error and not run; each form of main runs', async () => {
+    const none = /^error: the program has no main function \(int main\(\) \{ \.\.\. \}\)$/;
+    for (const [source, expected] of [
+        ['int mian() { return 0; }', none],
+        ['#include <graphics>\nint mian() { return 0; }', none],
+        ['', none],
+        ['const char* names = "__main_void __main_argc_argv main";\nint mian() { return names[0]; }', none],
+        ['int main(int, char**, char**) { return 0; }', /^error: the program's main function has a form the playground cannot start/],
+        ['int main() { return 4; }', '4'],
+        ['int main(void) { return 5; }', '5'],
+        ['int main(int argc, char** argv) { return argc + (argv[0] ? 5 : 0); }', '6'],
+        ['#include <graphics>\nint main() { return 7; }', '7'],
+    ]) {
+        const page = await sharedPlayground();
+        await openText(page, source + '\n');
+        const s = await run(page);
+        const end = s.state === 'running' ? await ended(page) : s;
+        const listed = await page.$$eval('#problems li', (lis) => lis.map((li) => li.textContent));
+        if (typeof expected === 'string') {
+            assert.deepStrictEqual([end.state, end.status, listed], ['exited', expected, []], source);
+        } else {
+            assert.strictEqual(end.state, 'failed', `${source}: ${end.output}`);
+            assert.strictEqual(end.frames || '0', '0', 'nothing ran');
+            assert.strictEqual(listed.length, 1, `${source}: ${listed.join('\n')}`);
+            assert.match(listed[0], expected, source);
+        }
     }
 });
 
@@ -208,15 +299,96 @@ test('Share puts the source in the link, and the link opens it again', async () 
     await page.close();
 });
 
+test('Share makes no link past 1,000,000 characters, and says to send the file instead', async () => {
+    // Random base64 barely deflates: the link is about as long as the source.
+    const source = (n) => '/*\n' + require('crypto').randomBytes(n * 3 / 4).toString('base64').replace(/(.{76})/g, '$1\n') + '\n*/\nint main() {}\n';
+    const page = await playground();
+    for (const [chars, shared] of [[700000, true], [1200000, false]]) {
+        await openText(page, source(chars));
+        await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+        await page.click('#share');
+        await page.waitForFunction(() => document.getElementById('status').textContent !== '', {timeout: 60000});
+        const r = await page.evaluate(() => ({status: document.getElementById('status').textContent, hash: location.hash,
+            href: location.href.length, link: document.getElementById('share-link').hidden ? null : document.getElementById('share-link').value}));
+        if (shared) {
+            assert.match(r.status, /The link to this program is in the address bar/, `${chars} characters`);
+            assert.ok(r.hash.startsWith('#code=') && r.href <= 1000000, `${chars} characters: a link of ${r.href}`);
+            assert.strictEqual(r.link.length, r.href);
+        } else {
+            assert.match(r.status, /too long to share as a link .* at most 1,000,000\): save it as a file and send the file instead/, `${chars} characters`);
+            assert.deepStrictEqual([r.hash, r.link], ['', null], 'no link, and not the one made before');
+        }
+    }
+    await page.close();
+});
+
 test('a damaged link opens with a message and the last source kept', async () => {
-    const page = await playground(`?src=${sources}/hello.cpp`);
-    await page.waitForFunction(() => /hello from the playground/.test(document.body.dataset.source || ''));
+    const before = await playground();
+    await openSource(before, 'hello.cpp');
     await sleep(500); // stored
-    await page.goto(page.url().replace(/\?.*$/, '') + '#code=AAAA%%%not-deflate');
-    await page.waitForFunction(() => document.body.dataset.state !== 'loading', {timeout: 240000});
+    await before.close();
+    const page = await playground('#code=AAAA%%%not-deflate');
     assert.match(await page.$eval('#status', (e) => e.textContent), /link's program could not be read/);
     assert.match(await page.evaluate(() => document.body.dataset.source), /hello from the playground/);
     await page.close();
+});
+
+test('?src= naming a file that is not text is refused with a message, and the editor keeps its program', async () => {
+    const before = await playground();
+    await openSource(before, 'hello.cpp');
+    await sleep(500); // stored
+    await before.close();
+    const had = fs.readFileSync(path.join(__dirname, 'playground', 'hello.cpp'), 'utf8');
+    for (const file of ['DejaVuSans.ttf', `${sources}/latin1.cpp`, `${sources}/nul_byte.cpp`]) {
+        const page = await playground(`?src=${file}`);
+        assert.match(await page.$eval('#status', (e) => e.textContent), /is not a text file \(it holds NUL bytes or is not UTF-8\)/, file);
+        assert.strictEqual(await page.evaluate(() => document.body.dataset.source), had, file);
+        await page.close();
+    }
+});
+
+// A classmate's link only looked at leaves the student's own program as it
+// was; the link's program is kept once it is changed.
+test('a program from a link or ?src= is not saved over the user\'s own until it is changed', async () => {
+    const kept = () => playground().then(async (page) => {
+        const text = await page.evaluate(() => document.body.dataset.source);
+        await page.close();
+        return text;
+    });
+    const mine = '// my homework\nint main() { return 0; }\n';
+    const theirs = '// a classmate\'s program\nint main() { return 1; }\n';
+    for (const [way, query, shows] of [
+        ['a share link', linkTo(theirs), theirs],
+        ['?src=', `?src=${sources}/hello.cpp`, fs.readFileSync(path.join(__dirname, 'playground', 'hello.cpp'), 'utf8')],
+    ]) {
+        const page = await playground();
+        await openText(page, mine);
+        await sleep(500); // past the editor's saving delay
+        await page.close();
+        const linked = await playground(query);
+        assert.strictEqual(await linked.evaluate(() => document.body.dataset.source), shows, way);
+        assert.match(await linked.$eval('#status', (e) => e.textContent), /the one you had stays saved/, way);
+        // Showing it is no edit: Ctrl+Z has nothing to undo (an empty editor
+        // would be saved).
+        await linked.click('.cm-content');
+        await linked.keyboard.down('Control');
+        await linked.keyboard.press('z');
+        await linked.keyboard.up('Control');
+        await sleep(1000);
+        assert.strictEqual(await linked.evaluate(() => document.body.dataset.source), shows, `${way}, after Ctrl+Z`);
+        await linked.close();
+        assert.strictEqual(await kept(), mine, `${way}: the user's program is still the one kept`);
+    }
+    // Changed, the link's program is the user's.
+    const linked = await playground(linkTo(theirs));
+    await linked.click('.cm-content');
+    await linked.keyboard.down('Control');
+    await linked.keyboard.press('End');
+    await linked.keyboard.up('Control');
+    await linked.keyboard.type('// changed\n');
+    await sleep(1000);
+    await linked.close();
+    assert.strictEqual(await kept(), theirs + '// changed\n');
 });
 
 test('Stop ends a program that never reads its input, and Run again replaces a running one', async () => {
@@ -245,6 +417,42 @@ test('Stop ends a program that never reads its input, and Run again replaces a r
     assert.strictEqual((await state(page)).state, 'running');
     await page.click('#stop');
     await ended(page, 5000);
+});
+
+// A new Run leaves nothing of the program before on the page: its picture,
+// its title, the files it wrote (dead links once it is gone), whatever the
+// next program does.
+test('a new Run clears the picture, the title and the downloads of the program before', async () => {
+    const head = '#include <graphics>\n#include <cstdio>\nusing namespace pixo;\n';
+    const before = head + 'int main() { gout.open(100, 60); gout.set_title("Old game");' +
+        ' gout << color(255, 0, 0) << move_to(0, 0) << box(100, 60) << refresh;' +
+        ' FILE* f = std::fopen("out.txt", "w"); std::fputs("data", f); std::fclose(f); }\n';
+    const view = (page) => page.evaluate(() => {
+        const c = document.getElementById('canvas');
+        return {size: `${c.width}x${c.height}`, pixel: Array.from(c.getContext('2d').getImageData(5, 5, 1, 1).data).join(','),
+            title: document.title, downloads: document.querySelectorAll('#downloads li').length,
+            shown: !document.getElementById('downloads').hidden};
+    });
+    const page = await sharedPlayground();
+    // The canvas of playground.html, blank; the page's own title.
+    const fresh = {size: '320x200', pixel: '0,0,0,0', title: 'pixo playground', downloads: 0, shown: false};
+    for (const [name, next, state] of [
+        ['opens no window', head + 'int main() { std::printf("I draw nothing\\n"); return 1; }\n', 'exited'],
+        ['fails to open its window', head + 'int main() { return gout.open(100000, 5) ? 0 : 1; }\n', 'exited'],
+        ['does not build', head + 'int main() { oops }\n', 'failed'],
+    ]) {
+        await openText(page, before);
+        const first = await run(page);
+        const done = first.state === 'running' ? await ended(page) : first;
+        assert.strictEqual(done.status, '0', done.output);
+        assert.deepStrictEqual(await view(page), {size: '100x60', pixel: '255,0,0,255', title: 'Old game - pixo playground', downloads: 1, shown: true},
+            'the first program\'s picture, title and file');
+        await openText(page, next);
+        const s = await run(page);
+        const end = s.state === 'running' ? await ended(page) : s;
+        assert.strictEqual(end.state, state, `${name}: ${end.output}`);
+        assert.deepStrictEqual(await view(page), fresh, `a program that ${name}: the page as it was loaded`);
+    }
 });
 
 test('a program that allocates without limit ends with a message, and the page lives on', async () => {

@@ -10,7 +10,7 @@
 import { EditorView, basicSetup } from 'codemirror';
 import { cpp } from '@codemirror/lang-cpp';
 import { keymap } from '@codemirror/view';
-import { Prec } from '@codemirror/state';
+import { Annotation, Prec, Transaction } from '@codemirror/state';
 
 const $ = (id) => document.getElementById(id);
 const body = document.body;
@@ -43,7 +43,11 @@ function output(text) {
 }
 
 // --- the editor ----------------------------------------------------------------
+// The editor's program is kept in the browser (localStorage) as the user
+// writes it. A program that came from a link or ?src= is only looked at
+// until it is changed: the one kept stays what the user last wrote.
 let saveTimer = null;
+const notSaved = Annotation.define(); // on the edit that shows a program from a link
 const editor = new EditorView({
     parent: $('editor'),
     doc: '',
@@ -59,6 +63,8 @@ const editor = new EditorView({
                 body.dataset.cursor = `${line.number}:${head - line.from + 1}`;
             }
             if (!u.docChanged) return;
+            body.dataset.source = source();
+            if (u.transactions.some((tr) => tr.annotation(notSaved))) return;
             clearTimeout(saveTimer);
             saveTimer = setTimeout(store, 300);
         }),
@@ -69,10 +75,17 @@ function source() {
     return editor.state.doc.toString();
 }
 
-// Replaces the source as one edit, so that Ctrl+Z brings the old one back.
-function setSource(text) {
-    editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text } });
-    store();
+// Replaces the source as one edit, so that Ctrl+Z brings the old one back;
+// saved unless save is false (a program from a link). The first program
+// the page shows is no edit to undo: Ctrl+Z would empty the editor, and
+// that would be saved over the user's program.
+function setSource(text, save = true, first = false) {
+    const annotations = [];
+    if (!save) annotations.push(notSaved.of(true));
+    if (first) annotations.push(Transaction.addToHistory.of(false));
+    editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text }, annotations });
+    body.dataset.source = source();
+    if (save) store();
 }
 
 function store() {
@@ -232,8 +245,6 @@ async function start(module) {
     stopProgram();
     frames = 0;
     body.dataset.frames = '0';
-    $('downloads').hidden = true;
-    $('downloads').querySelector('ul').textContent = '';
     const worker = new Worker(new URL('./program-worker.js', import.meta.url), { type: 'module' });
     const me = { worker, ended: false };
     program = me;
@@ -314,6 +325,22 @@ function offerDownload(name, bytes) {
     $('downloads').hidden = false;
 }
 
+// What the program before left on the page: its window's picture, its
+// title and cursor, the files it wrote (their links would be dead). A new
+// Run starts from the page as it was loaded, whether or not the next
+// program builds or opens a window.
+const pageTitle = document.title;
+const canvasSize = [canvas.width, canvas.height];
+function clearProgramView() {
+    [canvas.width, canvas.height] = canvasSize; // setting the size clears the canvas
+    canvas.style.cursor = '';
+    document.title = pageTitle;
+    for (const a of downloadUrls.values()) URL.revokeObjectURL(a.href);
+    downloadUrls.clear();
+    $('downloads').hidden = true;
+    $('downloads').querySelector('ul').textContent = '';
+}
+
 function run() {
     if (compilerBroken) {
         say('The compiler could not be loaded (' + compilerBroken + '); reload the page to try again.');
@@ -330,8 +357,7 @@ function run() {
     body.dataset.status = '';
     outputText = '';
     outputPane.textContent = '';
-    for (const url of downloadUrls.values()) URL.revokeObjectURL(url.href);
-    downloadUrls.clear();
+    clearProgramView();
     if (building) building.cancelled = true;
     waiting = { id: ++requests, source: source() };
     setState('building');
@@ -445,10 +471,25 @@ async function inflate(code) {
     return new TextDecoder('utf-8', { fatal: true }).decode(await new Response(stream).arrayBuffer());
 }
 
+// Chromium opens no link longer than 2 MB, and other browsers and the
+// places a link is sent through (mail, chats) take less: past this many
+// characters Share makes no link.
+const shareLimit = 1000000;
+
 async function share() {
     const code = await deflate(source());
+    const link = location.href.replace(/#.*$/, '') + '#code=' + code;
+    if (link.length > shareLimit) {
+        // A link made before is of an older program.
+        if (location.hash.startsWith('#code=')) history.replaceState(null, '', location.href.replace(/#.*$/, ''));
+        $('share-link').value = '';
+        $('share-link').hidden = true;
+        say(`This program is too long to share as a link (its link would have ${link.length.toLocaleString('en')} characters;`
+            + ` a link may have at most ${shareLimit.toLocaleString('en')}): save it as a file and send the file instead,`
+            + ' which Open puts back in the editor.');
+        return;
+    }
     history.replaceState(null, '', '#code=' + code);
-    const link = location.href;
     $('share-link').value = link;
     $('share-link').hidden = false;
     $('share-link').select();
@@ -472,13 +513,13 @@ function newProgram(files) {
     $('script').value = '';
 }
 
-async function loadExample(entry) {
+async function loadExample(entry, first = false) {
     const text = await (await fetch(new URL('./examples/' + entry.source, import.meta.url))).text();
     newProgram(await Promise.all((entry.files || []).map(async (f) => ({
         name: f.name,
         bytes: new Uint8Array(await (await fetch(new URL(f.url, import.meta.url))).arrayBuffer()),
     }))));
-    setSource(text);
+    setSource(text, true, first);
 }
 
 async function initExamples() {
@@ -513,7 +554,7 @@ async function initialSource() {
     })();
     if (hash.has('code')) {
         try {
-            return { text: await inflate(hash.get('code')) };
+            return { text: await inflate(hash.get('code')), linked: true, stored };
         } catch (e) {
             return { text: stored, note: 'The link\'s program could not be read (the link is damaged or cut short); the program you had before is shown instead.' };
         }
@@ -525,7 +566,18 @@ async function initialSource() {
         const response = await fetch(url).catch(() => null);
         if (!response || !response.ok)
             return { text: stored, note: `${params.get('src')} could not be loaded.` };
-        return { text: await response.text() };
+        // A file that is not text (a font, a picture) would fill the editor
+        // with its bytes: NUL bytes or what is not UTF-8 refuse it.
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        let text = null;
+        try {
+            if (!bytes.includes(0)) text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+        } catch (e) {
+            // not UTF-8
+        }
+        if (text === null)
+            return { text: stored, note: `${params.get('src')} is not a text file (it holds NUL bytes or is not UTF-8), so it was not loaded; the editor keeps the program it had.` };
+        return { text, linked: true, stored };
     }
     return { text: stored };
 }
@@ -567,10 +619,12 @@ $('progress').textContent = 'Loading the compiler...';
     const first = await initialSource();
     if (first.text == null) {
         const entry = examples.find((ex) => ex.name === 'game') || examples[0];
-        if (entry) await loadExample(entry);
+        if (entry) await loadExample(entry, true);
     } else {
-        setSource(first.text);
+        setSource(first.text, !first.linked, true);
     }
     if (first.note) say(first.note);
+    else if (first.linked && first.stored != null && first.stored !== first.text)
+        say('This program is the link\'s; the one you had stays saved in this browser until you change this one.');
     editor.focus();
 })();

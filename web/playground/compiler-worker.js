@@ -14,7 +14,8 @@
 // Messages from the page: build {id, source}. To the page: progress
 // {text, done, total}, ready, built {id, wasm, module}, failed {id, log,
 // diagnostics}, broken {text} (the compiler cannot be loaded).
-import { diagnose } from './diagnostics.js';
+import { diagnose, noMain, otherMain } from './diagnostics.js';
+import { definedSymbols } from './wasm-object.js';
 import { headerText, leadingIncludes, pchCommand, withPch } from './pch.js';
 
 const cacheName = 'pixo-playground-compiler';
@@ -181,6 +182,16 @@ async function build(id, source) {
         postMessage({ type: 'failed', id, log, diagnostics: diagnose(log) });
         return;
     }
+    // The C library starts __main_void (int main()) or __main_argc_argv
+    // (int main(int, char**)), which the compiler makes of the program's
+    // main.
+    const defined = definedSymbols(compiled.files.src['main.o']);
+    if (!defined.has('__main_void') && !defined.has('__main_argc_argv')) {
+        const message = defined.has('main') ? otherMain : noMain;
+        log += (log && !log.endsWith('\n') ? '\n' : '') + 'error: ' + message + '\n';
+        postMessage({ type: 'failed', id, log, diagnostics: [...diagnose(compiled.log), { line: 0, column: 0, severity: 'error', message }] });
+        return;
+    }
     const linked = await run(commands.link, { ...pack, src: { 'main.o': compiled.files.src['main.o'] } });
     log += linked.log;
     const wasm = linked.ok && linked.files.src && linked.files.src['program.wasm'];
@@ -202,6 +213,16 @@ async function build(id, source) {
     }
 }
 
+// The compiler itself failing on a program (not an error in it) as one
+// entry: mostly its stack, which the browser keeps small, run out on a very
+// long expression or line.
+function compilerFailed(text) {
+    const message = /Maximum call stack|too much recursion|stack overflow/i.test(text)
+        ? 'the compiler ran out of stack on this program (a very long expression or line): split the long expression or line into shorter ones'
+        : 'the compiler failed on this program: ' + text;
+    return { line: 0, column: 0, severity: 'error', message };
+}
+
 const loaded = load();
 loaded.catch((e) => postMessage({ type: 'broken', text: String(e && e.message || e) }));
 
@@ -211,6 +232,7 @@ onmessage = (e) => {
     const m = e.data;
     if (m.type !== 'build') return;
     queue = queue.then(() => loaded).then(() => build(m.id, m.source)).catch((err) => {
-        postMessage({ type: 'failed', id: m.id, log: 'The compiler failed: ' + (err && err.message || err), diagnostics: [] });
+        const text = String(err && err.message || err);
+        postMessage({ type: 'failed', id: m.id, log: 'The compiler failed: ' + text, diagnostics: [compilerFailed(text)] });
     });
 };

@@ -15,6 +15,12 @@ const lacks = [
     },
 ];
 
+// What the page says of a program without a main function. The linker
+// never says it: wasi-libc refers to main weakly, so such a program would
+// link and stop at its start; the compiled object is looked at instead.
+export const noMain = 'the program has no main function (int main() { ... })';
+export const otherMain = 'the program\'s main function has a form the playground cannot start: write int main() or int main(int argc, char** argv)';
+
 // The program's own source, as the compiler names it.
 const own = (file) => file === undefined || /(^|\/)src\/main\.cpp$/.test(file);
 
@@ -47,10 +53,15 @@ export function diagnose(log) {
                 entry.line = 0;
                 entry.column = 0;
             }
+        } else if (/^fatal error: too many errors emitted/.test(text)) {
+            // Clang stops at its error limit (-ferror-limit) with a line that
+            // points nowhere: the list says that more may follow.
+            const errors = entries.filter((e) => e.severity === 'error').length;
+            entry = { line: 0, column: 0, severity: 'error', message: `the compiler stopped after these ${errors} errors; there may be more: mend these and build again to see the rest` };
         } else if ((m = /^(?:wasm-ld|ld|lld)[^:]*: (error|warning): (.*)$/.exec(text))) {
             let message = m[2].replace(/^\/src\/main\.o: /, '');
             if (/undefined symbol: main$/.test(message) || /undefined symbol: __main_argc_argv$/.test(message))
-                message = 'the program has no main function (int main() { ... })';
+                message = noMain;
             entry = { line: 0, column: 0, severity: m[1], message };
         } else {
             continue;

@@ -57,23 +57,25 @@ let exports = null;
 // --- output --------------------------------------------------------------
 // What the program writes goes to the page in pieces: at once when a piece
 // holds a line end or much text, and whenever the program waits or ends.
-const outputs = { 1: [], 2: [] };
+// Standard output and standard error keep the order they were written in,
+// as they do in a terminal: one list of pieces, a stream's run in each.
+const outputs = []; // [{stream, parts}]
 let lastOutput = 0;
 function writer(stream) {
     const decoder = new TextDecoder('utf-8');
     return new ConsoleStdout((bytes) => {
-        outputs[stream].push(decoder.decode(bytes, { stream: true }));
+        const text = decoder.decode(bytes, { stream: true });
+        const last = outputs[outputs.length - 1];
+        if (last && last.stream === stream) last.parts.push(text);
+        else outputs.push({ stream, parts: [text] });
         const now = performance.now();
         if (now - lastOutput > 50) flushOutput();
     });
 }
 function flushOutput() {
     lastOutput = performance.now();
-    for (const stream of [1, 2]) {
-        if (!outputs[stream].length) continue;
-        postMessage({ type: 'output', stream, text: outputs[stream].join('') });
-        outputs[stream] = [];
-    }
+    for (const { stream, parts } of outputs) postMessage({ type: 'output', stream, text: parts.join('') });
+    outputs.length = 0;
 }
 
 // --- the window ------------------------------------------------------------

@@ -1,0 +1,3 @@
+#include <graphics>
+// François saved this file in Latin-1.
+int main() { return 0; }
