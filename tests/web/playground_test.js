@@ -128,6 +128,23 @@ test('keys reach the program with the desktop\'s codes', async () => {
     assert.deepStrictEqual(end.output.trim().split('\n').map(Number), typedKeys.map(([, code]) => code));
 });
 
+// SDL releases the keys held when its window loses the keyboard; a key
+// whose release goes elsewhere would otherwise stay held for the program.
+test('a key held when the canvas loses the focus is released', async () => {
+    const page = await sharedPlayground();
+    await openSource(page, 'key_events.cpp');
+    assert.strictEqual((await run(page)).state, 'running');
+    await framesAtLeast(page, 1);
+    await page.keyboard.down('ArrowLeft');
+    await page.click('.cm-content');
+    await page.keyboard.up('ArrowLeft');
+    await page.focus('#canvas');
+    await page.keyboard.press('Escape');
+    const end = await ended(page);
+    assert.strictEqual(end.status, '0');
+    assert.deepStrictEqual(end.output.trim().split('\n').map(Number), [0x10003, -0x10003, 27]);
+});
+
 test('an error is listed at its line and column; clicking it puts the cursor there', async () => {
     const page = await sharedPlayground();
     await openSource(page, 'errors.cpp');

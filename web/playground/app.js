@@ -388,6 +388,11 @@ function stop() {
 // SDL subset takes, as the pixo pages do: a character with its key symbol,
 // or a named key; a release anywhere of a button pressed on the canvas.
 let held = 0;
+// The keys down on the canvas, by their code, with what their press sent:
+// when the canvas loses the focus they are released, as SDL releases the
+// keys held when its window loses the keyboard (their own releases then go
+// elsewhere, and the program would see them held for ever).
+const keysDown = new Map();
 function send(m) {
     if (program) program.worker.postMessage(m);
 }
@@ -412,7 +417,10 @@ function key(down) {
         } else {
             name = k || '';
         }
-        send({ type: 'key', down, cp, sym, name });
+        const m = { type: 'key', down, cp, sym, name };
+        if (down) keysDown.set(e.code, m);
+        else keysDown.delete(e.code);
+        send(m);
         if (!e.ctrlKey && !e.metaKey) e.preventDefault();
     };
 }
@@ -444,12 +452,17 @@ const listeners = [
         e.preventDefault();
     }],
     [canvas, 'contextmenu', (e) => e.preventDefault()],
+    [canvas, 'blur', () => {
+        for (const m of keysDown.values()) send({ ...m, down: false });
+        keysDown.clear();
+    }],
 ];
 function attachInput() {
     for (const [target, type, f] of listeners) target.addEventListener(type, f, { passive: false });
 }
 function detachInput() {
     held = 0;
+    keysDown.clear();
     for (const [target, type, f] of listeners) target.removeEventListener(type, f);
 }
 
