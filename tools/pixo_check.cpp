@@ -232,8 +232,12 @@ run_result run(const fs::path& program, const fs::path& script, const fs::path& 
     int status = 0;
     bool timed_out = false;
     for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) break;
+        // Seen ended but not reaped yet, so that its process group's number
+        // cannot have gone to another process when the group is ended below.
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == child)
+            break;
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!timed_out && elapsed > limit) {
@@ -245,6 +249,7 @@ run_result run(const fs::path& program, const fs::path& script, const fs::path& 
     }
     // Whatever the program started and left running ends with it.
     kill(-child, SIGKILL);
+    waitpid(child, &status, 0);
     running_group = 0;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char buf[64];
