@@ -350,6 +350,19 @@ test('a damaged link opens with a message and the last source kept', async () =>
     await page.close();
 });
 
+// Open: a source in UTF-8 as it is; an older one in the Central European
+// code page read as such; a file with NUL bytes refused.
+test('Open reads a Windows-1250 source as such and refuses a file with NUL bytes', async () => {
+    const page = await sharedPlayground();
+    await (await page.$('#open')).uploadFile(path.join(__dirname, 'playground', 'latin1.cpp'));
+    await page.waitForFunction(() => /read as Windows-1250/.test(document.getElementById('status').textContent));
+    const latin = await page.evaluate(() => document.body.dataset.source);
+    assert.match(latin, /\/\/ Fran\u00e7ois saved this file/);
+    await (await page.$('#open')).uploadFile(path.join(__dirname, 'playground', 'nul_byte.cpp'));
+    await page.waitForFunction(() => /nul_byte\.cpp is not a text file/.test(document.getElementById('status').textContent));
+    assert.strictEqual(await page.evaluate(() => document.body.dataset.source), latin, 'the editor keeps its program');
+});
+
 test('?src= naming a file that is not text is refused with a message, and the editor keeps its program', async () => {
     const before = await playground();
     await openSource(before, 'hello.cpp');

@@ -603,14 +603,35 @@ $('files').addEventListener('change', async (e) => {
     extraFiles = await Promise.all(chosen.map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
     if (body.dataset.state !== 'loading') run();
 });
+// Open takes a source file as a student has it: UTF-8, or an older file in
+// the Central European code page (Windows-1250, whose letters are those of
+// Latin-1 too where both have them). A file with NUL bytes is no source
+// (a program, a picture), and one over 16 MB no hand-written one: both are
+// refused, and the editor keeps its program.
+const openLimit = 16 << 20;
 $('open').addEventListener('change', async (e) => {
     const f = e.target.files[0];
     if (!f) return;
-    const text = await f.text();
     e.target.value = '';
+    if (f.size > openLimit) {
+        say(`${f.name} is ${(f.size / (1 << 20)).toFixed(0)} MB, more than a source file can be here (16 MB), so it was not opened; the editor keeps its program.`);
+        return;
+    }
+    const bytes = new Uint8Array(await f.arrayBuffer());
+    if (bytes.includes(0)) {
+        say(`${f.name} is not a text file (it holds NUL bytes), so it was not opened; the editor keeps its program.`);
+        return;
+    }
+    let text, how = '';
+    try {
+        text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    } catch (err) {
+        text = new TextDecoder('windows-1250').decode(bytes);
+        how = ' It is not UTF-8, so it was read as Windows-1250 (Central European); check its accented letters.';
+    }
     newProgram([]);
     setSource(text);
-    say(`Opened ${f.name}; Ctrl+Z in the editor brings back what was there.`);
+    say(`Opened ${f.name}; Ctrl+Z in the editor brings back what was there.${how}`);
     editor.focus();
 });
 $('script').addEventListener('change', async (e) => {
