@@ -349,21 +349,30 @@ std::string pad(std::string s, std::size_t n)
 // The mark of a folder pixo-check made for a program's run.
 constexpr const char* own_mark = ".pixo-check";
 
-// dir made ready for a run: made, or emptied when it is pixo-check's own or
-// empty; false with why when something else stands there.
-bool ready_folder(const fs::path& dir, std::string& why)
+const char* const not_ours =
+    "it exists and pixo-check did not make it (pixo-check only replaces the folders it made: choose another "
+    "--out)";
+
+// Whether a program's run may have dir: nothing stands there, or a folder
+// that is empty or bears pixo-check's mark.
+bool replaceable(const fs::path& dir)
 {
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(dir, ec);
-    if (fs::exists(st)) {
-        const bool ours = fs::is_directory(st) && fs::exists(dir / own_mark, ec);
-        if (!ours && !(fs::is_directory(st) && fs::is_empty(dir, ec))) {
-            why = "it exists and pixo-check did not make it (pixo-check only replaces the folders it made: "
-                  "choose another --out)";
-            return false;
-        }
-        fs::remove_all(dir, ec);
+    if (!fs::exists(st)) return true;
+    return fs::is_directory(st) && (fs::exists(dir / own_mark, ec) || fs::is_empty(dir, ec));
+}
+
+// dir made ready for a run: made, or emptied when replaceable; false with
+// why when something else stands there.
+bool ready_folder(const fs::path& dir, std::string& why)
+{
+    if (!replaceable(dir)) {
+        why = not_ours;
+        return false;
     }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
     fs::create_directories(dir, ec);
     if (!ec)
         std::ofstream(dir / own_mark) << "made by pixo-check for a program's run; replaced by the next\n";
@@ -436,16 +445,9 @@ int check(const options& o)
     }
     // Every program's folder is checked before any runs, so that a wrong
     // --out stops the check before it starts.
-    for (const fs::path& program : programs) {
-        const fs::path dir = o.out / program.filename();
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(dir, ec)) || fs::exists(dir / own_mark, ec) ||
-            (fs::is_directory(fs::symlink_status(dir, ec)) && fs::is_empty(dir, ec)))
-            continue;
-        wrong("will not replace " + drone::printable(dir.string()) +
-              ": it exists and pixo-check did not make it (choose another --out; pixo-check only replaces "
-              "the folders it made)");
-    }
+    for (const fs::path& program : programs)
+        if (const fs::path dir = o.out / program.filename(); !replaceable(dir))
+            wrong("will not replace " + drone::printable(dir.string()) + ": " + not_ours);
     signal(SIGINT, on_interrupt);
     signal(SIGTERM, on_interrupt);
     signal(SIGHUP, on_interrupt);
