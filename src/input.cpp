@@ -176,11 +176,25 @@ std::int32_t key_code(const SDL_KeyboardEvent& key)
 
 SDL_TimerID timer_id = nullptr; // none while null
 
-[[gnu::cold]] void say_no_input_can_come()
+// The next SDL event: the script's, or the platform's wait's; false when
+// the stream ends. With no window and no timer only what is queued can come
+// (under a script nothing, as no input reaches a program without a window):
+// once that is taken the stream ends, in words.
+bool next_event(SDL_Event& sev)
 {
-    std::fputs("pixo: waiting for input with no window open and no timer running, which would wait for ever: "
-               "the input stream ends (open the window with gout.open first)\n",
-               stderr);
+    const bool scripted = detail::script_active();
+    if (gout.width() == 0 && !(scripted ? detail::script_timer_runs() : timer_id != nullptr)) {
+        if (!scripted && SDL_PollEvent(&sev)) return true;
+        std::fputs("pixo: waiting for input with no window open and no timer running, which would wait for "
+                   "ever: the input stream ends (open the window with gout.open first)\n",
+                   stderr);
+        return false;
+    }
+    if (scripted) {
+        detail::script_event(sev);
+        return true;
+    }
+    return platform::wait_event(&sev) != 0;
 }
 
 // Runs on SDL's timer thread: posts a tick through the platform, which wakes
@@ -210,22 +224,7 @@ grinput& grinput::wait_event(event& ev)
     if (quit) return *this;
     for (;;) {
         SDL_Event sev;
-        // No window and no timer: only what is queued can come (under a
-        // script too, as no input reaches a program without a window).
-        if (detail::script_active()) {
-            if (gout.width() == 0 && !detail::script_timer_runs()) {
-                say_no_input_can_come();
-                quit = true;
-                return *this;
-            }
-            detail::script_event(sev);
-        } else if (gout.width() == 0 && !timer_id) {
-            if (!SDL_PollEvent(&sev)) {
-                say_no_input_can_come();
-                quit = true;
-                return *this;
-            }
-        } else if (platform::wait_event(&sev) == 0) {
+        if (!next_event(sev)) {
             quit = true;
             return *this;
         }
