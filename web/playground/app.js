@@ -484,6 +484,19 @@ async function inflate(code) {
     return new TextDecoder('utf-8', { fatal: true }).decode(await new Response(stream).arrayBuffer());
 }
 
+// A source file's text: UTF-8, or else the Central European code page
+// (Windows-1250, whose letters are those of Latin-1 too where both have
+// them), as an older file a student has may be; null for a file with NUL
+// bytes, which is no source (a program, a picture).
+function sourceText(bytes) {
+    if (bytes.includes(0)) return null;
+    try {
+        return { text: new TextDecoder('utf-8', { fatal: true }).decode(bytes), utf8: true };
+    } catch (e) {
+        return { text: new TextDecoder('windows-1250').decode(bytes), utf8: false };
+    }
+}
+
 // Chromium opens no link longer than 2 MB, and other browsers and the
 // places a link is sent through (mail, chats) take less: past this many
 // characters Share makes no link.
@@ -580,17 +593,11 @@ async function initialSource() {
         if (!response || !response.ok)
             return { text: stored, note: `${params.get('src')} could not be loaded.` };
         // A file that is not text (a font, a picture) would fill the editor
-        // with its bytes: NUL bytes or what is not UTF-8 refuse it.
-        const bytes = new Uint8Array(await response.arrayBuffer());
-        let text = null;
-        try {
-            if (!bytes.includes(0)) text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-        } catch (e) {
-            // not UTF-8
-        }
-        if (text === null)
+        // with its bytes; the site's own sources are UTF-8.
+        const decoded = sourceText(new Uint8Array(await response.arrayBuffer()));
+        if (!decoded || !decoded.utf8)
             return { text: stored, note: `${params.get('src')} is not a text file (it holds NUL bytes or is not UTF-8), so it was not loaded; the editor keeps the program it had.` };
-        return { text, linked: true, stored };
+        return { text: decoded.text, linked: true, stored };
     }
     return { text: stored };
 }
@@ -603,11 +610,9 @@ $('files').addEventListener('change', async (e) => {
     extraFiles = await Promise.all(chosen.map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
     if (body.dataset.state !== 'loading') run();
 });
-// Open takes a source file as a student has it: UTF-8, or an older file in
-// the Central European code page (Windows-1250, whose letters are those of
-// Latin-1 too where both have them). A file with NUL bytes is no source
-// (a program, a picture), and one over 16 MB no hand-written one: both are
-// refused, and the editor keeps its program.
+// Open takes a source file as a student has it (sourceText); one over
+// 16 MB is no hand-written one and is refused, as one with NUL bytes is,
+// and the editor keeps its program.
 const openLimit = 16 << 20;
 $('open').addEventListener('change', async (e) => {
     const f = e.target.files[0];
@@ -617,20 +622,14 @@ $('open').addEventListener('change', async (e) => {
         say(`${f.name} is ${(f.size / (1 << 20)).toFixed(0)} MB, more than a source file can be here (16 MB), so it was not opened; the editor keeps its program.`);
         return;
     }
-    const bytes = new Uint8Array(await f.arrayBuffer());
-    if (bytes.includes(0)) {
+    const decoded = sourceText(new Uint8Array(await f.arrayBuffer()));
+    if (!decoded) {
         say(`${f.name} is not a text file (it holds NUL bytes), so it was not opened; the editor keeps its program.`);
         return;
     }
-    let text, how = '';
-    try {
-        text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-    } catch (err) {
-        text = new TextDecoder('windows-1250').decode(bytes);
-        how = ' It is not UTF-8, so it was read as Windows-1250 (Central European); check its accented letters.';
-    }
+    const how = decoded.utf8 ? '' : ' It is not UTF-8, so it was read as Windows-1250 (Central European); check its accented letters.';
     newProgram([]);
-    setSource(text);
+    setSource(decoded.text);
     say(`Opened ${f.name}; Ctrl+Z in the editor brings back what was there.${how}`);
     editor.focus();
 });

@@ -59,10 +59,9 @@ export function diagnose(log) {
             const errors = entries.filter((e) => e.severity === 'error').length;
             entry = { line: 0, column: 0, severity: 'error', message: `the compiler stopped after these ${errors} errors; there may be more: mend these and build again to see the rest` };
         } else if ((m = /^(?:wasm-ld|ld|lld)[^:]*: (error|warning): (.*)$/.exec(text))) {
-            let message = m[2].replace(/^\/src\/main\.o: /, '');
-            if (/undefined symbol: main$/.test(message) || /undefined symbol: __main_argc_argv$/.test(message))
-                message = noMain;
-            entry = { line: 0, column: 0, severity: m[1], message };
+            // (A missing main never gets here: the compiler worker finds it
+            // in the object before linking.)
+            entry = { line: 0, column: 0, severity: m[1], message: m[2].replace(/^\/src\/main\.o: /, '') };
         } else {
             continue;
         }
